@@ -1,0 +1,140 @@
+// Simulated processes, program images, process-local storage and device libraries.
+#pragma once
+
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/object.h"
+#include "platform/text/wide.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kernel {
+
+// The texts a program image carries in its string table.
+struct StringResource {
+    UINT id;
+    const WCHAR* text;
+};
+struct ResourceTable {
+    const StringResource* strings = nullptr;
+    std::size_t stringCount = 0;
+};
+
+// A program the device can run. A device .exe file names its image (see ResolveImage).
+using ProgramEntry = int (*)(HINSTANCE instance, LPCWSTR commandLine);
+struct ProgramImage {
+    std::string name;
+    ProgramEntry entry = nullptr;
+    const ResourceTable* resources = nullptr;
+};
+
+void RegisterProgramImage(const ProgramImage& image);
+const ProgramImage* FindProgramImage(std::string_view name);
+
+// Maps a device program file to the name of the image it runs. The default resolver reads the
+// file through the storage layer (see storage/program_file.h); tests may install their own.
+using ImageResolver = std::function<std::string(const WideStr& devicePath)>;
+void SetImageResolver(ImageResolver resolver);
+// The name used when a file names no known image (the generic program window).
+inline constexpr const char* kGenericImage = "generic";
+
+class Process : public KernelObject {
+public:
+    Process(DWORD pid, WideStr imagePath, WideStr commandLine, const ProgramImage* image);
+    ~Process() override;
+
+    DWORD Id() const { return pid_; }
+    HINSTANCE Module() const { return module_; }
+    const WideStr& ImagePath() const { return imagePath_; }
+    const WideStr& CommandLine() const { return commandLine_; }
+    const ProgramImage* Image() const { return image_; }
+
+    // Exit code: STILL_ACTIVE until the main thread returns. Called with the kernel lock.
+    DWORD ExitCode() const { return exitCode_; }
+    bool HasExited() const { return exited_; }
+    void MarkExited(DWORD code);
+
+    bool IsWaitable() const override { return true; }
+    bool IsSignaled() const override { return exited_; }
+
+    // One slot per key for ProcessLocal; created on first use and destroyed with the process.
+    void* LocalSlot(const void* key, void* (*create)(), void (*destroy)(void*));
+
+private:
+    DWORD pid_;
+    HINSTANCE module_;
+    WideStr imagePath_;
+    WideStr commandLine_;
+    const ProgramImage* image_;
+    DWORD exitCode_ = STILL_ACTIVE;
+    bool exited_ = false;
+    std::mutex localsLock_;
+    struct Slot {
+        void* value;
+        void (*destroy)(void*);
+    };
+    std::map<const void*, Slot> locals_;
+};
+
+// The process of the calling thread, or null for a host thread the device does not know.
+Process* CurrentProcess();
+std::shared_ptr<Process> FindProcess(DWORD pid);
+std::shared_ptr<Process> FindProcessByModule(HINSTANCE module);
+std::vector<std::shared_ptr<Process>> AllProcesses();
+
+// Starts a process running image with the given program path and arguments on a new device
+// thread. Returns its id, or 0 when image is null.
+DWORD StartProcess(const ProgramImage* image, const WideStr& imagePath, const WideStr& commandLine);
+
+// Makes the calling host thread a device thread of a new process (for hosts and tests that
+// drive the device from their own thread); the thread leaves the process when the scope ends.
+class AttachedProcess {
+public:
+    explicit AttachedProcess(const WideStr& imagePath, const WideStr& commandLine = {},
+                             const ProgramImage* image = nullptr);
+    ~AttachedProcess();
+    AttachedProcess(const AttachedProcess&) = delete;
+    AttachedProcess& operator=(const AttachedProcess&) = delete;
+    Process& Get() const { return *process_; }
+
+private:
+    std::shared_ptr<Process> process_;
+};
+
+// A value every simulated process has its own instance of: the program's process-wide state.
+// T must be default-constructible.
+template <class T> class ProcessLocal {
+public:
+    T& Get() const {
+        Process* process = CurrentProcess();
+        if (!process)
+            return hostValue_;
+        return *static_cast<T*>(process->LocalSlot(
+            this, [] { return static_cast<void*>(new T()); },
+            [](void* value) { delete static_cast<T*>(value); }));
+    }
+    T& operator*() const { return Get(); }
+    T* operator->() const { return &Get(); }
+    ProcessLocal& operator=(const T& value) {
+        Get() = value;
+        return *this;
+    }
+    operator T&() const { return Get(); }
+
+private:
+    // Used by threads outside every process, such as a test's main thread before it attaches.
+    mutable T hostValue_{};
+};
+
+// Device libraries for LoadLibraryW: a name ("coredll.dll", compared without case) and exports.
+void RegisterLibraryExport(const WideStr& library, const std::string& name, FARPROC function);
+
+// The OS version GetVersionExW reports: 5 by default, 4 for the older systems.
+void SetOSMajorVersion(DWORD major);
+DWORD OSMajorVersion();
+
+} // namespace kernel

@@ -1,0 +1,108 @@
+// The device file system: device paths on the host folder fs/, confined to it, with the
+// Win32-style file calls and the wide C run-time file streams.
+#pragma once
+
+#include "platform/kernel/kernel.h"
+#include "platform/text/wide.h"
+#include "platform/types.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace storage {
+
+// The host folder that holds the device's file system ("<device>/fs"). Must exist.
+void SetRoot(const std::filesystem::path& hostFolder);
+const std::filesystem::path& Root();
+
+// Maps a device path ("\Program Files\Talvo\talvo.exe"; "/" also separates; a path without a
+// leading backslash is taken from the root) to the host path inside the root, matching each
+// existing name without regard to case. The last component may be missing (the host path then
+// ends in the name as given); a missing folder on the way fails with ERROR_PATH_NOT_FOUND.
+// "..", names with characters the device forbids, symbolic links on the way, and paths of
+// MAX_PATH units or more fail (ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_ACCESS_DENIED,
+// ERROR_FILENAME_EXCED_RANGE). Sets the last error on failure.
+std::optional<std::filesystem::path> ResolvePath(WideView devicePath);
+
+// Writes bytes to a device file atomically: a temporary file beside it, flushed, then renamed
+// over it, so the old file stays whole when anything fails. Sets the last error on failure.
+bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size);
+
+} // namespace storage
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 1;
+constexpr DWORD FILE_SHARE_WRITE = 2;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwOID;
+    WCHAR cFileName[MAX_PATH];
+};
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOID overlapped);
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+BOOL SetEndOfFile(HANDLE file);
+BOOL FlushFileBuffers(HANDLE file);
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
+BOOL DeleteFileW(LPCWSTR path);
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+BOOL RemoveDirectoryW(LPCWSTR path);
+DWORD GetFileAttributesW(LPCWSTR path);
+
+// Patterns: "*" and "?" in the last component ("*.*", "*.btr", "\skins\*.cfg"); "*.*" also
+// matches names without a dot. "." and ".." are never reported.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE find);
+
+// The wide C run-time streams. Modes: "r", "w", "a", "r+", "w+", "a+", each with "b" for
+// binary. A binary stream's fgetws reads 16-bit little-endian units; a text stream's reads
+// bytes, one unit each, and turns CR LF into LF. fgetws keeps the line feed, reads at most
+// count - 1 units, and returns null at the end of the file.
+struct WFILE;
+constexpr int WEOF_VALUE = 0xFFFF;
+WFILE* _wfopen(LPCWSTR path, LPCWSTR mode);
+int fclose(WFILE* stream);
+WCHAR* fgetws(WCHAR* buffer, int count, WFILE* stream);
+int fputws(const WCHAR* text, WFILE* stream);
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, WFILE* stream);
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, WFILE* stream);
+int fseek(WFILE* stream, long offset, int origin);
+long ftell(WFILE* stream);
+int feof(WFILE* stream);
+int fflush(WFILE* stream);

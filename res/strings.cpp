@@ -1,0 +1,1 @@
+// Talvo resources: string table, dialog templates, menus, icons.
