@@ -20,7 +20,8 @@ struct Value {
     Value(WideView text) : data(WideToUtf8(text)) {}
     Value(const WCHAR* text) : data(WideToUtf8(text ? WideView(text) : WideView())) {}
     Value(const WideStr& text) : data(WideToUtf8(text)) {}
-    Value(std::int64_t number) : data(number) {}
+    Value(long long number) : data(static_cast<std::int64_t>(number)) {}
+    Value(unsigned long long number) : data(static_cast<std::int64_t>(number)) {}
     Value(int number) : data(static_cast<std::int64_t>(number)) {}
     Value(unsigned number) : data(static_cast<std::int64_t>(number)) {}
     Value(long number) : data(static_cast<std::int64_t>(number)) {}

@@ -1,0 +1,1 @@
+// The platform as a whole: start-up of every floor on one device folder.
