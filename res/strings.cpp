@@ -1,1 +1,84 @@
-// Talvo resources: string table, dialog templates, menus, icons.
+// Talvo's string table: every user-visible text that the program loads by id.
+#include "res/resources.h"
+
+#include "res/resource_ids.h"
+
+#include <iterator>
+
+namespace {
+
+// Kept sorted by id: the loader finds a text by binary search.
+constexpr kernel::StringResource kStrings[] = {
+    {IDS_COLUMN_FILENAME, u"Filename"},
+    {IDS_COLUMN_SIZE, u"Size"},
+    {IDS_ROW_UP, u"Up"},
+    {IDS_ROW_DIR, u"Dir"},
+    {IDS_PATH_MISSING, u"%s doesn't exist. Please re-select!"},
+    {IDS_WARNING, u"Warning"},
+    {IDS_OVERWRITE_QUESTION, u"%s exists. Do you want to overwrite it?"},
+    {IDS_SELECT_FILE, u"Select File"},
+    {IDS_FILE, u"File"},
+    {IDS_SAVE, u"Save"},
+    {IDS_EDIT, u"Edit"},
+    {IDS_INSERT_SHORTCUT, u"Insert Shortcut"},
+    {IDS_OK, u"OK"},
+    {IDS_CANCEL, u"Cancel"},
+    {IDS_CONFIRM, u"Confirm"},
+    {IDS_DELETE_ITEM_QUESTION, u"Do you want to delete this items?"},
+    {IDS_APP_NAME, u"Talvo"},
+    {IDS_LEFT_MENU, u"Left Menu"},
+    {IDS_DELETE_ALL_QUESTION, u"Do you want to delete all items?"},
+    {IDS_EDITOR_ENTRY, u"Talvo Editor"},
+    {IDS_SHUT_DOWN, u"Shut Down"},
+    {IDS_RESTART, u"Restart"},
+    {IDS_CONTACTS, u"Contacts"},
+    {IDS_NEW_SMS, u"New SMS"},
+    {IDS_SWITCH_BACKLIGHT, u"Switch Backlight"},
+    {IDS_COPY, u"Copy"},
+    {IDS_PASTE, u"Paste"},
+    {IDS_SHIFT, u"Shift"},
+    {IDS_BATCH_COPY_NAME, u"copy %s"},
+    {IDS_STEP_RUN, u"Run"},
+    {IDS_STEP_PRESS_KEY, u"Press Key"},
+    {IDS_STEP_KEY_DOWN, u"Key Down"},
+    {IDS_STEP_KEY_UP, u"Key Up"},
+    {IDS_STEP_SLEEP, u"Sleep"},
+    {IDS_NEW_BATCH_NAME, u"New Batch Command"},
+    {IDS_BATCH_EMPTY_ROW, u"Please Add Batch Command"},
+    {IDS_BATCH_DELETE_QUESTION, u"Do you want to delete the command?"},
+    {IDS_LABEL_PATH, u"Path"},
+    {IDS_LABEL_KEY_VALUE, u"Key Value"},
+    {IDS_LABEL_TIME, u"Time(ms)"},
+    {IDS_LABEL_PARAMETER, u"Parameter"},
+    {IDS_STEP_CONTENT_MISSING, u"Please input content!"},
+    {IDS_STEP_DELETE, u"Delete"},
+    {IDS_STEP_COPY_FILE, u"Copy file"},
+    {IDS_STEP_BEEP, u"Beep"},
+    {IDS_BATCH_NAME_MISSING, u"Please input filename!"},
+    {IDS_BATCH_FILE_EXISTS, u"The file exists, overwrite it?"},
+    {IDS_BATCH_WRITE_ERROR, u"Write file error!"},
+    {IDS_ROWS_OUT_OF_RANGE, u"Row number should be between 2~20"},
+    {IDS_MORE, u"More"},
+    {IDS_RIGHT_SOFT_KEY, u"Right Soft Key"},
+    {IDS_LEFT_SOFT_KEY, u"Left Soft Key"},
+    {IDS_DEFAULT_SKIN, u"Default"},
+    {IDS_BOTH_SOFT_KEYS, u"Left & Right Soft Key"},
+    {IDS_SKIN_FONT_FACE, u"MS Sans Serif"},
+    {IDS_INSERT_POPUP, u"Insert Popup"},
+};
+
+constexpr bool IdsAscend() {
+    for (std::size_t i = 1; i < std::size(kStrings); ++i)
+        if (kStrings[i - 1].id >= kStrings[i].id)
+            return false;
+    return true;
+}
+static_assert(IdsAscend(), "string table ids must be unique and in ascending order");
+
+constexpr kernel::ResourceTable kTable{kStrings, std::size(kStrings)};
+
+} // namespace
+
+const kernel::ResourceTable& TalvoResources() {
+    return kTable;
+}

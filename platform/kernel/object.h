@@ -8,6 +8,7 @@
 namespace kernel {
 
 class Process;
+struct ThreadRecord;
 
 enum class ObjectType { Mutex, Event, Thread, Process, File, Find, Other };
 
@@ -22,11 +23,13 @@ public:
 
     ObjectType Type() const { return type_; }
 
-    // Waiting: IsSignaled says whether a wait by the calling thread would succeed now, and
+    // Waiting: IsSignaled says whether a wait by the waiter thread would succeed now, and
     // Acquire takes what a successful wait takes (a mutex's ownership, an auto-reset event).
+    // The waiter is passed explicitly because other threads evaluate these too, when they
+    // decide whether the device clock may move.
     virtual bool IsWaitable() const { return false; }
-    virtual bool IsSignaled() const { return false; }
-    virtual void Acquire() {}
+    virtual bool IsSignaled(const ThreadRecord* /*waiter*/) const { return false; }
+    virtual void Acquire(ThreadRecord* /*waiter*/) {}
 
 private:
     ObjectType type_;

@@ -59,7 +59,7 @@ public:
     void MarkExited(DWORD code);
 
     bool IsWaitable() const override { return true; }
-    bool IsSignaled() const override { return exited_; }
+    bool IsSignaled(const ThreadRecord*) const override { return exited_; }
 
     // One slot per key for ProcessLocal; created on first use and destroyed with the process.
     void* LocalSlot(const void* key, void* (*create)(), void (*destroy)(void*));
@@ -87,8 +87,9 @@ std::shared_ptr<Process> FindProcessByModule(HINSTANCE module);
 std::vector<std::shared_ptr<Process>> AllProcesses();
 
 // Starts a process running image with the given program path and arguments on a new device
-// thread. Returns its id, or 0 when image is null.
-DWORD StartProcess(const ProgramImage* image, const WideStr& imagePath, const WideStr& commandLine);
+// thread. Returns it, or null when image is null.
+std::shared_ptr<Process> StartProcess(const ProgramImage* image, const WideStr& imagePath,
+                                      const WideStr& commandLine);
 
 // Makes the calling host thread a device thread of a new process (for hosts and tests that
 // drive the device from their own thread); the thread leaves the process when the scope ends.
@@ -103,6 +104,8 @@ public:
 
 private:
     std::shared_ptr<Process> process_;
+    std::shared_ptr<ThreadRecord> record_;
+    ThreadRecord* previous_ = nullptr;
 };
 
 // A value every simulated process has its own instance of: the program's process-wide state.

@@ -1,0 +1,124 @@
+// String-table, program-path and path utilities.
+#include "app/util/util.h"
+
+#include "platform/kernel/process.h"
+#include "platform/storage/storage.h"
+#include "platform/text/wide.h"
+#include "tests/app/talvo_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using UtilTest = TalvoFixture;
+
+TEST_F(UtilTest, LoadResStringEndsTextAtEachBar) {
+    // A string-table text made of a word, a bar and a pattern: callers see only the word, and
+    // the pattern stays behind the terminator.
+    static const kernel::StringResource strings[] = {{40100, u"Skin|*.cfg"}};
+    static const kernel::ResourceTable table{strings, 1};
+    kernel::ProgramImage withBar{"bar-test", nullptr, &table};
+    kernel::AttachedProcess other(u"\\bar.exe", u"", &withBar);
+    SetProgramInstance(GetModuleHandleW(nullptr));
+
+    WCHAR buffer[kResStringSize];
+    LoadResString(buffer, 40100);
+    EXPECT_EQ(WideStr(buffer), u"Skin");
+    EXPECT_EQ(WideStr(buffer + 5), u"*.cfg");
+
+    LoadResString(buffer, 1);
+    EXPECT_EQ(WideStr(buffer), u"");
+}
+
+TEST_F(UtilTest, ProgramPathWithAndWithoutFolder) {
+    WCHAR buffer[kPathSize];
+    EXPECT_EQ(GetProgramPath(buffer, false), 31);
+    EXPECT_EQ(WideStr(buffer), kProgramFile);
+    EXPECT_EQ(GetProgramPath(buffer, true), 22);
+    EXPECT_EQ(WideStr(buffer), u"\\Program Files\\Talvo\\");
+}
+
+TEST_F(UtilTest, ProgramFolderOfAnAppFolderHasItsBackslash) {
+    kernel::AttachedProcess app(u"\\Program Files\\App\\app.exe", u"", &image);
+    SetProgramInstance(GetModuleHandleW(nullptr));
+    WCHAR buffer[kPathSize];
+    EXPECT_EQ(GetProgramPath(buffer, true), 19);
+    EXPECT_EQ(WideStr(buffer), u"\\Program Files\\App\\");
+}
+
+TEST_F(UtilTest, PathExistsFollowsTheErrorRules) {
+    ASSERT_TRUE(CreateDirectoryW(u"\\Folder", nullptr));
+    HANDLE file = CreateFileW(u"\\Folder\\file.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    struct Case {
+        const char16_t* path;
+        bool wantFolder;
+        bool exists;
+    };
+    const Case cases[] = {
+        {u"\\Folder\\file.txt", false, true},
+        {u"\\Folder\\file.txt", true, false},   // a file where a folder is wanted
+        {u"\\Folder", true, true},
+        {u"\\Folder", false, false},            // a folder where a file is wanted
+        {u"\\Folder\\missing.txt", false, false},
+        {u"\\Missing\\file.txt", false, true},  // a missing folder on the way is not "not found"
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PathExists(c.path, c.wantFolder), c.exists) << WideToUtf8(c.path);
+}
+
+TEST(PathRoutines, InPlaceResults) {
+    struct Case {
+        const char16_t* path;
+        const char16_t* title;      // StripToTitle
+        const char16_t* fileTitle;  // FileTitle
+        const char16_t* extension;  // ExtensionOf
+        const char16_t* parent;     // ParentFolder
+    };
+    const Case cases[] = {
+        {u"\\Program Files\\Talvo\\skins\\Blue.cfg", u"Blue", u"Blue", u"cfg",
+         u"\\Program Files\\Talvo\\skins\\"},
+        {u"\\My.Dir\\file", u"My", u"file", u"Dir\\file", u"\\My.Dir\\"},
+        {u"a.b.lnk", u"a.b", u"a.b", u"lnk", u"\\"},
+        {u"\\a\\b\\c.txt", u"c", u"c", u"txt", u"\\a\\b\\"},
+        {u"\\a\\b\\", u"", u"", u"", u"\\a\\"},
+        {u"noext", u"noext", u"noext", u"", u"\\"},
+        {u"\\", u"", u"", u"", u"\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.path));
+        WCHAR buffer[kPathSize];
+        WideCopy(buffer, kPathSize, c.path);
+        EXPECT_EQ(WideStr(StripToTitle(buffer)), c.title);
+
+        WCHAR output[kPathSize];
+        EXPECT_TRUE(FileTitle(c.path, output));
+        EXPECT_EQ(WideStr(output), c.fileTitle);
+
+        EXPECT_EQ(WideStr(ExtensionOf(c.path)), c.extension);
+
+        WideCopy(buffer, kPathSize, c.path);
+        EXPECT_TRUE(ParentFolder(buffer));
+        EXPECT_EQ(WideStr(buffer), c.parent);
+    }
+    WCHAR output[kPathSize];
+    EXPECT_FALSE(FileTitle(nullptr, output));
+    EXPECT_FALSE(FileTitle(u"", output));
+    EXPECT_FALSE(ParentFolder(nullptr));
+    WCHAR empty[kPathSize] = {0};
+    EXPECT_TRUE(ParentFolder(empty));
+    EXPECT_EQ(WideStr(empty), u"\\");
+}
+
+TEST(PathRoutines, CutAtLineEnd) {
+    WCHAR text[] = u"first\r\nsecond";
+    EXPECT_EQ(WideStr(CutAtLineEnd(text)), u"first");
+    WCHAR lf[] = u"one\ntwo";
+    EXPECT_EQ(WideStr(CutAtLineEnd(lf)), u"one");
+    WCHAR plain[] = u"plain";
+    EXPECT_EQ(WideStr(CutAtLineEnd(plain)), u"plain");
+}
+
+} // namespace

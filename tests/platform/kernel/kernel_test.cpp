@@ -1,0 +1,231 @@
+// Kernel objects, threads, simulated processes and the device clock.
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace kernel;
+
+namespace {
+
+// Every test runs on a device thread of its own process, with the virtual clock.
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetClockMode(ClockMode::Virtual); }
+    AttachedProcess self{u"\\Windows\\test.exe"};
+};
+
+// Runs image entry in a new simulated process and returns its exit code.
+DWORD RunProcess(ProgramEntry entry, const WideStr& commandLine = {}) {
+    static ProgramImage image;
+    image = ProgramImage{"kernel-test", entry, nullptr};
+    auto process = StartProcess(&image, u"\\Program Files\\Test\\other.exe", commandLine);
+    HANDLE handle = AddHandle(process);
+    EXPECT_EQ(WaitForSingleObject(handle, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(handle, &code));
+    CloseHandle(handle);
+    return code;
+}
+
+} // namespace
+
+TEST_F(KernelTest, NamedMutexOfAnotherProcessReportsAlreadyExists) {
+    HANDLE first = CreateMutexW(nullptr, FALSE, u"Test_App_Mutex");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+    const DWORD code = RunProcess([](HINSTANCE, LPCWSTR) -> int {
+        HANDLE second = CreateMutexW(nullptr, FALSE, u"Test_App_Mutex");
+        const DWORD error = GetLastError();
+        CloseHandle(second);
+        return static_cast<int>(error);
+    });
+    EXPECT_EQ(code, ERROR_ALREADY_EXISTS);
+
+    // Once every handle is closed the name is free again.
+    CloseHandle(first);
+    HANDLE again = CreateMutexW(nullptr, FALSE, u"Test_App_Mutex");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(again);
+}
+
+TEST_F(KernelTest, MutexOwnershipAndAbandonment) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+    // Recursive ownership by the creator; another thread cannot take it meanwhile.
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    struct Probe {
+        HANDLE mutex;
+        DWORD result;
+    } probe{mutex, 0};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* waiter = static_cast<Probe*>(p);
+            waiter->result = WaitForSingleObject(waiter->mutex, 100);
+            return 0;
+        },
+        &probe, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(probe.result, WAIT_TIMEOUT);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+
+    // A thread that ends while owning the mutex abandons it.
+    thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), 0); }, mutex, 0,
+        nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+}
+
+TEST_F(KernelTest, EventsWakeWaitersAndResetAsCreated) {
+    HANDLE autoEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE manualEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 10), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID event) -> DWORD {
+            Sleep(500);
+            SetEvent(static_cast<HANDLE>(event));
+            return 7;
+        },
+        autoEvent, 0, nullptr);
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(WaitForSingleObject(autoEvent, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(GetTickCount() - before, 500u);
+    // The automatic event was consumed by the wait.
+    EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+    CloseHandle(thread);
+    CloseHandle(autoEvent);
+    CloseHandle(manualEvent);
+    EXPECT_FALSE(CloseHandle(autoEvent));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(KernelTest, VirtualSleepCostsNoHostTime) {
+    const DWORD before = GetTickCount();
+    const auto hostBefore = std::chrono::steady_clock::now();
+    Sleep(25000);
+    const auto hostElapsed = std::chrono::steady_clock::now() - hostBefore;
+    EXPECT_EQ(GetTickCount() - before, 25000u);
+    EXPECT_LT(hostElapsed, std::chrono::seconds(5));
+}
+
+TEST_F(KernelTest, VirtualClockWaitsForEveryThreadToBlock) {
+    // While a device thread is busy, another thread's Sleep cannot move the clock past it.
+    static std::atomic<bool> release{false};
+    static std::atomic<DWORD> tickSeenByWorker{0};
+    release = false;
+    HANDLE worker = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            while (!release.load())
+                std::this_thread::yield();
+            tickSeenByWorker = GetTickCount();
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    const DWORD before = GetTickCount();
+    std::thread host([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    Sleep(1000);
+    host.join();
+    EXPECT_EQ(tickSeenByWorker.load(), before);
+    EXPECT_EQ(GetTickCount() - before, 1000u);
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+}
+
+TEST_F(KernelTest, WaitForIdleReturnsWhenOthersBlock) {
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE worker = CreateThread(
+        nullptr, 0,
+        [](LPVOID e) -> DWORD {
+            WaitForSingleObject(static_cast<HANDLE>(e), INFINITE);
+            return 0;
+        },
+        event, 0, nullptr);
+    const DWORD before = GetTickCount();
+    WaitForIdle();
+    // Going idle does not move the clock.
+    EXPECT_EQ(GetTickCount(), before);
+    SetEvent(event);
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    CloseHandle(event);
+}
+
+TEST_F(KernelTest, ProcessLocalValuesArePerProcess) {
+    static ProcessLocal<int> value;
+    value = 11;
+    const DWORD other = RunProcess([](HINSTANCE, LPCWSTR) -> int {
+        const int seen = value.Get();
+        value = 22;
+        return seen;
+    });
+    EXPECT_EQ(other, 0u);
+    EXPECT_EQ(value.Get(), 11);
+}
+
+TEST_F(KernelTest, ProcessesHaveTheirOwnModuleAndFileName) {
+    WCHAR path[MAX_PATH];
+    EXPECT_EQ(GetModuleFileNameW(nullptr, path, MAX_PATH), 17u);
+    EXPECT_EQ(WideStr(path), u"\\Windows\\test.exe");
+    // A short buffer gets the cut text.
+    EXPECT_EQ(GetModuleFileNameW(nullptr, path, 5), 4u);
+    EXPECT_EQ(WideStr(path), u"\\Win");
+
+    static HINSTANCE mine;
+    mine = GetModuleHandleW(nullptr);
+    const DWORD code = RunProcess([](HINSTANCE instance, LPCWSTR commandLine) -> int {
+        WCHAR file[MAX_PATH];
+        GetModuleFileNameW(instance, file, MAX_PATH);
+        const bool ok = instance != mine && WideStr(file) == u"\\Program Files\\Test\\other.exe" &&
+                        WideStr(commandLine) == u"-startup";
+        return ok ? 1 : 0;
+    },
+                                  u"-startup");
+    EXPECT_EQ(code, 1u);
+}
+
+TEST_F(KernelTest, DeviceLibrariesAndVersion) {
+    HMODULE coredll = LoadLibraryW(u"coredll.dll");
+    ASSERT_NE(coredll, nullptr);
+    EXPECT_NE(GetProcAddressW(coredll, u"UnregisterFunc1"), nullptr);
+    EXPECT_EQ(GetProcAddressW(coredll, u"NoSuchFunction"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(coredll));
+    EXPECT_EQ(LoadLibraryW(u"missing.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExW(&info));
+    EXPECT_EQ(info.dwMajorVersion, 5u);
+    SetOSMajorVersion(4);
+    GetVersionExW(&info);
+    EXPECT_EQ(info.dwMajorVersion, 4u);
+    SetOSMajorVersion(5);
+}
