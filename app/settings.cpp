@@ -66,7 +66,7 @@ void CreateStartMenuShortcut() {
     WCHAR folder[MAX_PATH] = {0};
     SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTMENU, FALSE);
     WCHAR name[kResStringSize];
-    LoadResString(name, IDS_APP_TITLE);
+    LoadResString(name, IDS_APP_NAME);
     WCHAR shortcut[kPathSize];
     WideFormat(shortcut, kPathSize, u"%s\\%s.lnk", folder, name);
     SHCreateShortcut(shortcut, target);

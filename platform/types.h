@@ -87,3 +87,6 @@ constexpr DWORD ERROR_CANTWRITE = 1013;
 // The calling thread's last error. Every device thread has its own, as on the device.
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// The plain message-box and beep type, shared by the shell's beep and the window system.
+constexpr UINT MB_OK = 0x00000000u;

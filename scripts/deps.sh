@@ -8,6 +8,9 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libpng-dev libjpeg-dev libgif-dev libsdl2-dev imagemagick
+  fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
 )
 
 missing=()

@@ -6,15 +6,15 @@
 class WideString {
 public:
     WideString() = default;
-    explicit WideString(const WCHAR* text) { Assign(text); }
+    explicit WideString(const WCHAR* initial) { Assign(initial); }
     WideString(const WideString& other) { Assign(other.text); }
     WideString& operator=(const WideString& other) {
         if (this != &other)
             Assign(other.text);
         return *this;
     }
-    WideString& operator=(const WCHAR* text) {
-        Assign(text);
+    WideString& operator=(const WCHAR* newText) {
+        Assign(newText);
         return *this;
     }
     virtual ~WideString() { delete[] text; }

@@ -46,6 +46,7 @@ void RunDeviceThread(const std::shared_ptr<ThreadRecord>& record,
                      const std::shared_ptr<ThreadObject>& thread, const std::function<DWORD()>& fn) {
     SetCurrentThread(record.get());
     const DWORD code = fn();
+    RunThreadExitCallbacks(record->id);
     {
         std::lock_guard guard(KernelLock());
         AbandonMutexes(record.get());
@@ -222,6 +223,7 @@ AttachedProcess::AttachedProcess(const WideStr& imagePath, const WideStr& comman
 }
 
 AttachedProcess::~AttachedProcess() {
+    RunThreadExitCallbacks(record_->id);
     {
         std::lock_guard guard(KernelLock());
         AbandonMutexes(record_.get());

@@ -176,6 +176,29 @@ bool BlockUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>&
     return BlockUntilImpl(lock, ready, deadline, false);
 }
 
+namespace {
+std::mutex exitCallbacksLock;
+std::vector<std::function<void(DWORD)>>& ExitCallbacks() {
+    static std::vector<std::function<void(DWORD)>> callbacks;
+    return callbacks;
+}
+} // namespace
+
+void AddThreadExitCallback(std::function<void(DWORD threadId)> callback) {
+    std::lock_guard guard(exitCallbacksLock);
+    ExitCallbacks().push_back(std::move(callback));
+}
+
+void RunThreadExitCallbacks(DWORD threadId) {
+    std::vector<std::function<void(DWORD)>> callbacks;
+    {
+        std::lock_guard guard(exitCallbacksLock);
+        callbacks = ExitCallbacks();
+    }
+    for (const auto& callback : callbacks)
+        callback(threadId);
+}
+
 void WakeWaiters() { State().changed.notify_all(); }
 
 bool AllThreadsBlocked() {

@@ -51,6 +51,11 @@ void WakeWaiters();
 // its deadline is later than now. Call with the kernel lock held.
 bool AllThreadsBlocked();
 
+// Called on a device thread that is about to end (after its work, before it leaves the
+// scheduler), so that higher layers can release what the thread owned (windows, queues).
+void AddThreadExitCallback(std::function<void(DWORD threadId)> callback);
+void RunThreadExitCallbacks(DWORD threadId);
+
 // Blocks the calling thread until every other registered thread is blocked (the device is idle)
 // and no deadline has come due. For drivers such as the script runner. Lock not held.
 void WaitForIdle();

@@ -20,7 +20,6 @@ constexpr int CSIDL_FONTS = 0x14;            // "\Windows\Fonts"
 BOOL SHGetSpecialFolderPath(HWND owner, LPWSTR path, int csidl, BOOL create);
 
 // Sound types of MessageBeep; MB_OK is the default sound.
-constexpr UINT MB_OK = 0x00000000u;
 
 // Plays a sound: the device has no speaker, so the beep is written to the journal as
 // {"event":"beep","type":type}. Always TRUE.

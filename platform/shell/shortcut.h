@@ -9,10 +9,10 @@
 #include <string_view>
 
 // A shortcut file is text: "N#command line", where N is the length of the command line in
-// decimal. The device stores the command line in its own 8-bit code page and counts bytes; this
-// platform stores it as UTF-8 and N counts the UTF-16 units of the decoded command line, so an
-// ASCII shortcut reads the same on both. One trailing line ending (CR LF, LF or CR) after the
-// command line is allowed, for files written by hand.
+// decimal. The command line is stored as UTF-8 and N counts the UTF-16 units of the decoded
+// command line, not its bytes, so N is the length a WCHAR buffer needs; for ASCII text the two
+// agree. One trailing line ending (CR LF, LF or CR) after the command line is allowed, for files
+// written by hand.
 
 // The longest command line a shortcut is created with, in UTF-16 units.
 constexpr std::size_t kShortcutTargetLimit = MAX_PATH - 1;

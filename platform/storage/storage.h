@@ -6,8 +6,10 @@
 #include "platform/text/wide.h"
 #include "platform/types.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace storage {
 
@@ -19,14 +21,19 @@ const std::filesystem::path& Root();
 // leading backslash is taken from the root) to the host path inside the root, matching each
 // existing name without regard to case. The last component may be missing (the host path then
 // ends in the name as given); a missing folder on the way fails with ERROR_PATH_NOT_FOUND.
-// "..", names with characters the device forbids, symbolic links on the way, and paths of
-// MAX_PATH units or more fail (ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_ACCESS_DENIED,
-// ERROR_FILENAME_EXCED_RANGE). Sets the last error on failure.
+// "..", names with characters the device forbids, symbolic links (on the way or as the last
+// name, wherever they point), and paths of MAX_PATH units or more fail (ERROR_PATH_NOT_FOUND,
+// ERROR_INVALID_NAME, ERROR_ACCESS_DENIED, ERROR_FILENAME_EXCED_RANGE). Sets the last error
+// on failure.
 std::optional<std::filesystem::path> ResolvePath(WideView devicePath);
 
 // Writes bytes to a device file atomically: a temporary file beside it, flushed, then renamed
 // over it, so the old file stays whole when anything fails. Sets the last error on failure.
 bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size);
+
+// The bytes of a device file as the host holds them, or nothing when it cannot be read or is
+// larger than limit bytes (ERROR_NOT_ENOUGH_MEMORY). Sets the last error on failure.
+std::optional<std::string> ReadWholeFile(WideView devicePath, std::size_t limit);
 
 } // namespace storage
 
@@ -46,6 +53,7 @@ constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
@@ -106,3 +114,6 @@ int fseek(WFILE* stream, long offset, int origin);
 long ftell(WFILE* stream);
 int feof(WFILE* stream);
 int fflush(WFILE* stream);
+// fflush(nullptr) flushes every stream, as in C; declared so that such a call stays unambiguous
+// next to the host's own fflush.
+int fflush(std::nullptr_t);

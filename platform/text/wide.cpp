@@ -105,19 +105,19 @@ private:
     bool cut_ = false;
 };
 
-struct FormatSpec {
+struct FieldLayout {
     bool leftAlign = false;
     bool zeroPad = false;
     std::size_t width = 0;
 };
 
 // Writes body padded to the width. For zero padding the zeros go between the sign and digits.
-void PutField(FormatSink& sink, const FormatSpec& spec, WideView sign, WideView body,
+void PutField(FormatSink& sink, const FieldLayout& layout, WideView sign, WideView body,
               bool numeric) {
     const std::size_t length = sign.size() + body.size();
-    const std::size_t padding = spec.width > length ? spec.width - length : 0;
-    const bool zeros = spec.zeroPad && numeric && !spec.leftAlign;
-    if (!spec.leftAlign && !zeros && !sink.Pad(u' ', padding))
+    const std::size_t padding = layout.width > length ? layout.width - length : 0;
+    const bool zeros = layout.zeroPad && numeric && !layout.leftAlign;
+    if (!layout.leftAlign && !zeros && !sink.Pad(u' ', padding))
         return;
     if (!sink.Put(sign))
         return;
@@ -125,7 +125,7 @@ void PutField(FormatSink& sink, const FormatSpec& spec, WideView sign, WideView 
         return;
     if (!sink.Put(body))
         return;
-    if (spec.leftAlign)
+    if (layout.leftAlign)
         sink.Pad(u' ', padding);
 }
 
@@ -368,20 +368,20 @@ int WideFormat(WCHAR* dst, std::size_t capacity, const WCHAR* format, ...) {
             sink.Put(*p++);
             continue;
         }
-        const WCHAR* specStart = p++;
-        FormatSpec spec;
+        const WCHAR* conversionStart = p++;
+        FieldLayout layout;
         for (;; ++p) {
             if (*p == u'-')
-                spec.leftAlign = true;
+                layout.leftAlign = true;
             else if (*p == u'0')
-                spec.zeroPad = true;
+                layout.zeroPad = true;
             else
                 break;
         }
         for (; *p >= u'0' && *p <= u'9'; ++p) {
-            spec.width = spec.width * 10 + static_cast<std::size_t>(*p - u'0');
-            if (spec.width > kMaxWidth)
-                spec.width = kMaxWidth;
+            layout.width = layout.width * 10 + static_cast<std::size_t>(*p - u'0');
+            if (layout.width > kMaxWidth)
+                layout.width = kMaxWidth;
         }
         // A 32-bit long is an int here, so the 'l' size prefix changes nothing.
         if (*p == u'l')
@@ -391,7 +391,7 @@ int WideFormat(WCHAR* dst, std::size_t capacity, const WCHAR* format, ...) {
         switch (conversion) {
         case u's': {
             const WCHAR* text = va_arg(args, const WCHAR*);
-            PutField(sink, spec, {}, text ? WideView(text) : WideView(u"(null)"), false);
+            PutField(sink, layout, {}, text ? WideView(text) : WideView(u"(null)"), false);
             break;
         }
         case u'd':
@@ -399,26 +399,26 @@ int WideFormat(WCHAR* dst, std::size_t capacity, const WCHAR* format, ...) {
             const int value = va_arg(args, int);
             const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
                                                       : static_cast<std::uint32_t>(value);
-            PutField(sink, spec, value < 0 ? WideView(u"-") : WideView(),
+            PutField(sink, layout, value < 0 ? WideView(u"-") : WideView(),
                      UnsignedDigits(magnitude, 10, false), true);
             break;
         }
         case u'u':
-            PutField(sink, spec, {}, UnsignedDigits(va_arg(args, unsigned), 10, false), true);
+            PutField(sink, layout, {}, UnsignedDigits(va_arg(args, unsigned), 10, false), true);
             break;
         case u'x':
         case u'X':
-            PutField(sink, spec, {}, UnsignedDigits(va_arg(args, unsigned), 16, conversion == u'X'),
-                     true);
+            PutField(sink, layout, {},
+                     UnsignedDigits(va_arg(args, unsigned), 16, conversion == u'X'), true);
             break;
         case u'c': {
             const WCHAR c = static_cast<WCHAR>(va_arg(args, int));
-            PutField(sink, spec, {}, WideView(&c, 1), false);
+            PutField(sink, layout, {}, WideView(&c, 1), false);
             break;
         }
         case u'C': {
             const WCHAR c = static_cast<unsigned char>(va_arg(args, int));
-            PutField(sink, spec, {}, WideView(&c, 1), false);
+            PutField(sink, layout, {}, WideView(&c, 1), false);
             break;
         }
         case u'%':
@@ -426,10 +426,10 @@ int WideFormat(WCHAR* dst, std::size_t capacity, const WCHAR* format, ...) {
             break;
         case 0:
             // The format ends inside a conversion: what there is of it is copied as it stands.
-            sink.Put(WideView(specStart, static_cast<std::size_t>(p - specStart)));
+            sink.Put(WideView(conversionStart, static_cast<std::size_t>(p - conversionStart)));
             continue;
         default:
-            sink.Put(WideView(specStart, static_cast<std::size_t>(p + 1 - specStart)));
+            sink.Put(WideView(conversionStart, static_cast<std::size_t>(p + 1 - conversionStart)));
             break;
         }
         ++p;

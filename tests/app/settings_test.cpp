@@ -45,7 +45,7 @@ TEST_F(SettingsTest, FirstRunCreatesStartMenuShortcutAndKeepsDefaults) {
     EXPECT_EQ(settings.OwnerDrawEnabled, 1u);
 
     WideStr target;
-    ASSERT_TRUE(ReadShortcut(u"\\Windows\\Start Menu\\Talvo.lnk", target));
+    ASSERT_TRUE(shell::ReadShortcut(u"\\Windows\\Start Menu\\Talvo.lnk", target));
     EXPECT_EQ(target, u"\"\\Program Files\\Talvo\\talvo.exe\"");
 
     // Loading never creates the key, so the next start is a first run again.

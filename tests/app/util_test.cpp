@@ -32,9 +32,9 @@ TEST_F(UtilTest, LoadResStringEndsTextAtEachBar) {
 
 TEST_F(UtilTest, ProgramPathWithAndWithoutFolder) {
     WCHAR buffer[kPathSize];
-    EXPECT_EQ(GetProgramPath(buffer, false), 31);
+    EXPECT_EQ(GetProgramPath(buffer, false), 30);
     EXPECT_EQ(WideStr(buffer), kProgramFile);
-    EXPECT_EQ(GetProgramPath(buffer, true), 22);
+    EXPECT_EQ(GetProgramPath(buffer, true), 21);
     EXPECT_EQ(WideStr(buffer), u"\\Program Files\\Talvo\\");
 }
 

@@ -15,6 +15,10 @@ std::string Show(WideView text) {
     return WideToUtf8(text);
 }
 
+// The device's long is 32 bits, whatever the host's is.
+constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
+constexpr LONG kLongMin = std::numeric_limits<LONG>::min();
+
 // ---- Copy and append ----
 
 TEST(WideCopy, CutsToCapacityAndAlwaysTerminates) {

@@ -1,0 +1,418 @@
+// Picture decoding through the system's image libraries: libpng, libjpeg, giflib and SDL's BMP
+// reader, each behind a size check, and PNG encoding for screenshots.
+#include "platform/gdi/picture.h"
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <SDL.h>
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace gdi {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "pixels are read and written as little-endian 32-bit words");
+
+// A decoded frame before transparency is resolved: 0xAARRGGBB.
+struct Rgba {
+    PixelBuffer pixels;
+    bool hasAlpha = false;
+};
+
+std::optional<Rgba> Fail(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+    return std::nullopt;
+}
+
+bool SizeAllowed(long long width, long long height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+std::string TooLarge(long long width, long long height) {
+    return "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels is empty or larger than " + std::to_string(kMaxPictureSide) + "x" +
+           std::to_string(kMaxPictureSide);
+}
+
+const unsigned char* Bytes(std::string_view bytes) {
+    return reinterpret_cast<const unsigned char*>(bytes.data());
+}
+
+// PNG, through libpng's simplified interface, which keeps its error recovery to itself.
+std::optional<Rgba> DecodePng(std::string_view bytes, std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return Fail(error, std::string("damaged PNG: ") + image.message);
+    if (!SizeAllowed(image.width, image.height)) {
+        png_image_free(&image);
+        return Fail(error, TooLarge(image.width, image.height));
+    }
+    const bool hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_BGRA;
+    Rgba result{PixelBuffer(static_cast<int>(image.width), static_cast<int>(image.height)),
+                hasAlpha};
+    if (!png_image_finish_read(&image, nullptr, result.pixels.Data(), 0, nullptr))
+        return Fail(error, std::string("damaged PNG: ") + image.message);
+    return result;
+}
+
+// JPEG, through libjpeg. Its errors leave by longjmp, so everything the decoder touches lives
+// in one heap object made before setjmp, and nothing with a destructor is made after it.
+struct JpegState {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = {};
+    bool truncated = false;
+    Rgba result;
+};
+
+JpegState* StateOf(j_common_ptr info) { return static_cast<JpegState*>(info->client_data); }
+
+[[noreturn]] void OnJpegError(j_common_ptr info) {
+    JpegState* state = StateOf(info);
+    (*info->err->format_message)(info, state->message);
+    std::longjmp(state->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        StateOf(info)->truncated = true;
+}
+
+// A progressive file can hold any number of scans, each costing a pass over the picture.
+void OnJpegProgress(j_common_ptr info) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= 500)
+        return;
+    JpegState* state = StateOf(info);
+    std::snprintf(state->message, sizeof state->message, "too many scans");
+    std::longjmp(state->jump, 1);
+}
+
+std::optional<Rgba> DecodeJpeg(std::string_view bytes, std::string* error) {
+    const auto state = std::make_unique<JpegState>();
+    JpegState* s = state.get();
+    s->info.err = jpeg_std_error(&s->errors);
+    s->errors.error_exit = OnJpegError;
+    s->errors.emit_message = OnJpegMessage;
+    s->info.client_data = s;
+    if (setjmp(s->jump)) {
+        jpeg_destroy_decompress(&s->info);
+        return Fail(error, std::string("damaged JPEG: ") + s->message);
+    }
+    jpeg_create_decompress(&s->info);
+    s->progress.progress_monitor = OnJpegProgress;
+    s->info.progress = &s->progress;
+    s->info.mem->max_memory_to_use = 256L * 1024 * 1024;
+    jpeg_mem_src(&s->info, Bytes(bytes), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&s->info, TRUE);
+    if (!SizeAllowed(s->info.image_width, s->info.image_height)) {
+        const std::string message = TooLarge(s->info.image_width, s->info.image_height);
+        jpeg_destroy_decompress(&s->info);
+        return Fail(error, message);
+    }
+    const bool cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
+    s->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    jpeg_start_decompress(&s->info);
+    s->result.pixels = PixelBuffer(static_cast<int>(s->info.output_width),
+                                   static_cast<int>(s->info.output_height));
+    while (s->info.output_scanline < s->info.output_height) {
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(s->result.pixels.Row(static_cast<int>(s->info.output_scanline)));
+        jpeg_read_scanlines(&s->info, &row, 1);
+    }
+    jpeg_finish_decompress(&s->info);
+    jpeg_destroy_decompress(&s->info);
+    if (s->truncated)
+        return Fail(error, "truncated JPEG");
+    PixelBuffer& pixels = s->result.pixels;
+    for (int y = 0; y < pixels.Height(); ++y) {
+        std::uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < pixels.Width(); ++x) {
+            if (!cmyk) {
+                row[x] |= 0xFF000000u;
+                continue;
+            }
+            // Four bytes C, M, Y, K, stored inverted as the writers of such files do.
+            const std::uint32_t v = row[x];
+            const std::uint32_t c = v & 0xFF, m = (v >> 8) & 0xFF, yy = (v >> 16) & 0xFF,
+                                k = v >> 24;
+            row[x] = 0xFF000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (yy * k / 255);
+        }
+    }
+    return std::move(s->result);
+}
+
+// GIF, through giflib, reading records up to the first image only.
+struct GifInput {
+    std::string_view bytes;
+    std::size_t position = 0;
+};
+
+int ReadGif(GifFileType* file, GifByteType* buffer, int length) {
+    auto* input = static_cast<GifInput*>(file->UserData);
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(length, 0)), input->bytes.size() - input->position);
+    std::memcpy(buffer, input->bytes.data() + input->position, count);
+    input->position += count;
+    return static_cast<int>(count);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* file) const {
+        int ignored = 0;
+        DGifCloseFile(file, &ignored);
+    }
+};
+
+std::string GifError(int code) {
+    const char* text = GifErrorString(code);
+    return std::string("damaged GIF: ") + (text ? text : "unknown error");
+}
+
+std::optional<Rgba> DecodeGif(std::string_view bytes, std::string* error) {
+    GifInput input{bytes};
+    int code = 0;
+    std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&input, ReadGif, &code));
+    if (!file)
+        return Fail(error, GifError(code));
+    auto failed = [&]() { return Fail(error, GifError(file->Error)); };
+
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(file.get(), &type) == GIF_ERROR)
+            return failed();
+        if (type == TERMINATE_RECORD_TYPE)
+            return Fail(error, "GIF without an image");
+        if (type == EXTENSION_RECORD_TYPE) {
+            int function = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(file.get(), &function, &block) == GIF_ERROR)
+                return failed();
+            if (function == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                transparent = (block[1] & 1) ? block[4] : -1;
+            while (block) {
+                if (DGifGetExtensionNext(file.get(), &block) == GIF_ERROR)
+                    return failed();
+            }
+            continue;
+        }
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            break;
+    }
+    if (DGifGetImageDesc(file.get()) == GIF_ERROR)
+        return failed();
+    const GifImageDesc& frame = file->Image;
+    if (!SizeAllowed(frame.Width, frame.Height))
+        return Fail(error, TooLarge(frame.Width, frame.Height));
+    const int width = file->SWidth > 0 ? file->SWidth : frame.Left + frame.Width;
+    const int height = file->SHeight > 0 ? file->SHeight : frame.Top + frame.Height;
+    if (!SizeAllowed(width, height))
+        return Fail(error, TooLarge(width, height));
+    const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : file->SColorMap;
+    if (!colours)
+        return Fail(error, "damaged GIF: no colour table");
+
+    // The canvas starts transparent: a first frame smaller than the screen leaves the rest clear.
+    Rgba result{PixelBuffer(width, height, 0), true};
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+    auto drawRow = [&](int row) {
+        const int y = frame.Top + row;
+        if (y < 0 || y >= height)
+            return;
+        std::uint32_t* out = result.pixels.Row(y);
+        for (int column = 0; column < frame.Width; ++column) {
+            const int x = frame.Left + column;
+            if (x < 0 || x >= width)
+                continue;
+            const int index = line[static_cast<std::size_t>(column)];
+            if (index == transparent)
+                continue;
+            if (index >= colours->ColorCount) {
+                out[x] = 0xFF000000u;
+                continue;
+            }
+            const GifColorType& c = colours->Colors[index];
+            out[x] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) |
+                     c.Blue;
+        }
+    };
+    auto readRow = [&](int row) {
+        if (DGifGetLine(file.get(), line.data(), frame.Width) == GIF_ERROR)
+            return false;
+        drawRow(row);
+        return true;
+    };
+    if (frame.Interlace) {
+        static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (int row = kStart[pass]; row < frame.Height; row += kStep[pass]) {
+                if (!readRow(row))
+                    return failed();
+            }
+        }
+    } else {
+        for (int row = 0; row < frame.Height; ++row) {
+            if (!readRow(row))
+                return failed();
+        }
+    }
+    return result;
+}
+
+// BMP, through SDL's reader: the device's window needs SDL anyway, and its reader covers every
+// depth (1 to 32 bits, run-length compressed, bit fields) without another library. Its header
+// is checked here first, because SDL takes the pixel memory before it reads any pixel.
+std::optional<Rgba> DecodeBmp(std::string_view bytes, std::string* error) {
+    auto le = [&](std::size_t offset, int size) {
+        std::uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | Bytes(bytes)[offset + static_cast<std::size_t>(i)];
+        return value;
+    };
+    if (bytes.size() < 26)
+        return Fail(error, "truncated BMP");
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return Fail(error, "BMP file too large");
+    long long width = 0, height = 0;
+    if (le(14, 4) == 12) {
+        width = le(18, 2);
+        height = le(20, 2);
+    } else {
+        width = static_cast<std::int32_t>(le(18, 4));
+        height = static_cast<std::int32_t>(le(22, 4));
+    }
+    if (!SizeAllowed(width, height < 0 ? -height : height))
+        return Fail(error, TooLarge(width, height < 0 ? -height : height));
+
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!stream)
+        return Fail(error, std::string("cannot read BMP: ") + SDL_GetError());
+    SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
+    if (!loaded)
+        return Fail(error, std::string("damaged BMP: ") + SDL_GetError());
+    const bool hasAlpha = loaded->format->Amask != 0;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted)
+        return Fail(error, std::string("damaged BMP: ") + SDL_GetError());
+    Rgba result{PixelBuffer(converted->w, converted->h), hasAlpha};
+    for (int y = 0; y < converted->h; ++y)
+        std::memcpy(result.pixels.Row(y),
+                    static_cast<const unsigned char*>(converted->pixels) +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(converted->pitch),
+                    static_cast<std::size_t>(converted->w) * 4);
+    SDL_FreeSurface(converted);
+    if (!hasAlpha) {
+        for (int y = 0; y < result.pixels.Height(); ++y) {
+            std::uint32_t* row = result.pixels.Row(y);
+            for (int x = 0; x < result.pixels.Width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    return result;
+}
+
+std::optional<Rgba> DecodeAny(std::string_view bytes, std::string* error) {
+    auto startsWith = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+    if (startsWith("\x89PNG\r\n\x1a\n"))
+        return DecodePng(bytes, error);
+    if (startsWith("\xFF\xD8\xFF"))
+        return DecodeJpeg(bytes, error);
+    if (startsWith("GIF87a") || startsWith("GIF89a"))
+        return DecodeGif(bytes, error);
+    if (startsWith("BM"))
+        return DecodeBmp(bytes, error);
+    return Fail(error, bytes.empty() ? "empty picture file" : "not a GIF, JPEG, BMP or PNG picture");
+}
+
+std::uint32_t OntoWhite(std::uint32_t argb) {
+    const std::uint32_t alpha = argb >> 24;
+    if (alpha == 0xFF)
+        return argb & 0xFFFFFFu;
+    auto blend = [&](int shift) {
+        const std::uint32_t c = (argb >> shift) & 0xFF;
+        return ((c * alpha + 255 * (255 - alpha) + 127) / 255) << shift;
+    };
+    return blend(16) | blend(8) | blend(0);
+}
+
+} // namespace
+
+std::optional<DecodedPicture> DecodePictureWithMask(std::string_view bytes, std::string* error) {
+    std::optional<Rgba> decoded = DecodeAny(bytes, error);
+    if (!decoded)
+        return std::nullopt;
+    DecodedPicture picture{std::move(decoded->pixels), std::nullopt};
+    PixelBuffer& pixels = picture.pixels;
+    bool transparent = false;
+    if (decoded->hasAlpha) {
+        PixelBuffer mask(pixels.Width(), pixels.Height(), 0);
+        for (int y = 0; y < pixels.Height(); ++y) {
+            std::uint32_t* row = pixels.Row(y);
+            for (int x = 0; x < pixels.Width(); ++x) {
+                if ((row[x] >> 24) < 0x80) {
+                    mask.Set(x, y, 0xFFFFFFu);
+                    transparent = true;
+                }
+                row[x] = OntoWhite(row[x]);
+            }
+        }
+        if (transparent)
+            picture.mask = std::move(mask);
+    }
+    return picture;
+}
+
+std::optional<PixelBuffer> DecodePicture(std::string_view bytes, std::string* error) {
+    std::optional<DecodedPicture> picture = DecodePictureWithMask(bytes, error);
+    if (!picture)
+        return std::nullopt;
+    return std::move(picture->pixels);
+}
+
+bool EncodePng(const PixelBuffer& pixels, std::string& out) {
+    if (pixels.Width() <= 0 || pixels.Height() <= 0)
+        return false;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(pixels.Width()) * pixels.Height() * 3);
+    std::size_t at = 0;
+    for (int y = 0; y < pixels.Height(); ++y) {
+        const std::uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < pixels.Width(); ++x) {
+            rgb[at++] = static_cast<unsigned char>(row[x] >> 16);
+            rgb[at++] = static_cast<unsigned char>(row[x] >> 8);
+            rgb[at++] = static_cast<unsigned char>(row[x]);
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(pixels.Width());
+    image.height = static_cast<png_uint_32>(pixels.Height());
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr))
+        return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+} // namespace gdi

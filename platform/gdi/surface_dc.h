@@ -1,0 +1,21 @@
+// GDI's face towards the window system: DCs that draw into a window surface, and bitmap pixels.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/pixel_buffer.h"
+
+namespace gdi {
+
+// A DC whose coordinate (0, 0) is origin in the surface and whose drawing is clipped to
+// clipInSurface (surface coordinates) and to the surface. The surface must outlive the DC, which
+// is freed with DeleteDC. Bitmaps cannot be selected into it.
+HDC CreateSurfaceDC(PixelBuffer* surface, POINT origin, const IntRect& clipInSurface);
+void SetSurfaceDCClip(HDC dc, const IntRect& clipInSurface);
+
+// The pixels of a bitmap (monochrome bitmaps hold 0x000000 and 0xFFFFFF only), valid until the
+// bitmap is deleted; null for a handle that is not a bitmap.
+PixelBuffer* BitmapPixels(HBITMAP bitmap);
+// A 32-bit bitmap that takes over the pixels; null when the buffer is empty or too large.
+HBITMAP CreateBitmapFromPixels(PixelBuffer pixels);
+
+} // namespace gdi

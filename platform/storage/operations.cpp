@@ -1,0 +1,327 @@
+// Whole-file operations on device paths: attributes, copy, move, delete, folders, atomic writes.
+#include "platform/kernel/journal.h"
+#include "platform/storage/host_fs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using storage::detail::Entry;
+using storage::detail::ErrorFromErrno;
+using storage::detail::UniqueFd;
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+// Renames without replacing an entry that appears meanwhile. Host file systems without the
+// atomic form get a check followed by a plain rename.
+bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat info;
+    if (::fstatat(toFolder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameFolder(const Entry& a, const Entry& b) {
+    struct stat first, second;
+    return ::fstat(a.folder.Get(), &first) == 0 && ::fstat(b.folder.Get(), &second) == 0 &&
+           SameInode(first, second);
+}
+
+bool CopyContents(int from, int to) {
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetLastError(errno == EIO ? ERROR_READ_FAULT : ErrorFromErrno(errno));
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!storage::detail::WriteAll(to, buffer.data(), static_cast<std::size_t>(n)))
+            return false;
+    }
+}
+
+// Where a new file's bytes go before they replace target: a temporary beside it, removed
+// again unless Commit moved it into place.
+class PendingFile {
+public:
+    static std::optional<PendingFile> Create(const Entry& target) {
+        auto temp = storage::detail::CreateTemporary(target.folder.Get());
+        if (!temp)
+            return std::nullopt;
+        return PendingFile(target, std::move(temp->first), std::move(temp->second));
+    }
+    PendingFile(PendingFile&& other) noexcept
+        : target_(other.target_), fd_(std::move(other.fd_)), name_(std::move(other.name_)),
+          committed_(other.committed_) {
+        other.committed_ = true;
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile() {
+        if (!committed_)
+            ::unlinkat(target_->folder.Get(), name_.c_str(), 0);
+    }
+
+    int Fd() const { return fd_.Get(); }
+
+    bool Commit(bool replace) {
+        const bool moved = replace ? ::renameat(target_->folder.Get(), name_.c_str(),
+                                                target_->folder.Get(), target_->name.c_str()) == 0
+                                   : RenameNoReplace(target_->folder.Get(), name_,
+                                                     target_->folder.Get(), target_->name);
+        if (!moved) {
+            SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
+            return false;
+        }
+        committed_ = true;
+        return true;
+    }
+
+private:
+    PendingFile(const Entry& target, UniqueFd fd, std::string name)
+        : target_(&target), fd_(std::move(fd)), name_(std::move(name)) {}
+
+    const Entry* target_;
+    UniqueFd fd_;
+    std::string name_;
+    bool committed_ = false;
+};
+
+// The entry a file may be written to: not the root, a folder or a read-only file.
+bool CheckWritableTarget(const Entry& target) {
+    if (target.IsRoot() || (target.Exists() && !target.IsFile()))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (target.Exists() && storage::detail::IsReadOnly(*target.info))
+        return Fail(ERROR_ACCESS_DENIED);
+    return true;
+}
+
+} // namespace
+
+namespace storage {
+
+bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size) {
+    if (!data && size > 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto target = detail::ResolveEntry(devicePath);
+    if (!target || !CheckWritableTarget(*target))
+        return false;
+    auto pending = PendingFile::Create(*target);
+    if (!pending || !detail::WriteAll(pending->Fd(), data, size))
+        return false;
+    if (target->Exists())
+        ::fchmod(pending->Fd(), target->info->st_mode & 07777);
+    if (::fsync(pending->Fd()) != 0)
+        return Fail(ErrorFromErrno(errno));
+    if (!pending->Commit(true))
+        return false;
+    // The rename itself lasts only once the folder is on disk too.
+    ::fsync(target->folder.Get());
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(WideView devicePath, std::size_t limit) {
+    auto fd = detail::OpenFile(devicePath, true, false, OPEN_EXISTING, false);
+    if (!fd)
+        return std::nullopt;
+    struct stat info;
+    if (::fstat(fd->Get(), &info) != 0) {
+        SetLastError(ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return std::nullopt;
+    }
+    // The file may grow while it is read, so the limit is checked on what arrives too.
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() > limit) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return std::nullopt;
+            }
+            bytes.resize(bytes.size() + 4096);
+        }
+        const ssize_t n = ::read(fd->Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetLastError(errno == EIO ? ERROR_READ_FAULT : ErrorFromErrno(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (done > limit) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return std::nullopt;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+} // namespace storage
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    auto entry = storage::detail::ResolveEntry(path);
+    if (!entry)
+        return INVALID_FILE_ATTRIBUTES;
+    if (!entry->Exists()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return storage::detail::AttributesOf(*entry->info);
+}
+
+BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
+    if (!from || !to)
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto source = storage::detail::ResolveEntry(from);
+    if (!source)
+        return FALSE;
+    if (!source->Exists())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (!source->IsFile())
+        return Fail(ERROR_ACCESS_DENIED);
+    auto target = storage::detail::ResolveEntry(to);
+    if (!target)
+        return FALSE;
+    if (target->IsFile() && failIfExists)
+        return Fail(ERROR_FILE_EXISTS);
+    if (!CheckWritableTarget(*target))
+        return FALSE;
+
+    UniqueFd in(::openat(source->folder.Get(), source->name.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!in.IsOpen())
+        return Fail(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    if (::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+    ::fcntl(in.Get(), F_SETFL, ::fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
+
+    auto pending = PendingFile::Create(*target);
+    if (!pending || !CopyContents(in.Get(), pending->Fd()))
+        return FALSE;
+    ::fchmod(pending->Fd(), info.st_mode & 0777);
+    if (!pending->Commit(!failIfExists))
+        return FALSE;
+    journal::Write("file.copy", {{"from", from}, {"to", to}});
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+    return MoveFileExW(from, to, 0);
+}
+
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    if (!from || !to)
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto source = storage::detail::ResolveEntry(from);
+    if (!source)
+        return FALSE;
+    if (!source->Exists())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (source->IsRoot())
+        return Fail(ERROR_ACCESS_DENIED);
+    auto target = storage::detail::ResolveEntry(to);
+    if (!target)
+        return FALSE;
+    if (target->IsRoot())
+        return Fail(ERROR_ACCESS_DENIED);
+
+    const int fromFolder = source->folder.Get();
+    const int toFolder = target->folder.Get();
+    bool moved = false;
+    if (!target->Exists()) {
+        moved = RenameNoReplace(fromFolder, source->name, toFolder, target->name);
+    } else if (target->name == source->name && SameInode(*target->info, *source->info) &&
+               SameFolder(*source, *target)) {
+        // The target is the source spelled in another case: the move renames it to that case.
+        if (target->requestedName == source->name)
+            return TRUE;
+        moved = RenameNoReplace(fromFolder, source->name, toFolder, target->requestedName);
+    } else {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING))
+            return Fail(ERROR_ALREADY_EXISTS);
+        if (!target->IsFile() || source->IsFolder() || storage::detail::IsReadOnly(*target->info))
+            return Fail(ERROR_ACCESS_DENIED);
+        moved = ::renameat(fromFolder, source->name.c_str(), toFolder, target->name.c_str()) == 0;
+    }
+    if (!moved)
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+    if (!path)
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto entry = storage::detail::ResolveEntry(path);
+    if (!entry)
+        return FALSE;
+    if (!entry->Exists())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (!entry->IsFile() || storage::detail::IsReadOnly(*entry->info))
+        return Fail(ERROR_ACCESS_DENIED);
+    if (::unlinkat(entry->folder.Get(), entry->name.c_str(), 0) != 0)
+        return Fail(ErrorFromErrno(errno));
+    journal::Write("file.delete", {{"path", path}});
+    return TRUE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES /*attributes*/) {
+    if (!path)
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto entry = storage::detail::ResolveEntry(path);
+    if (!entry)
+        return FALSE;
+    if (entry->Exists())
+        return Fail(ERROR_ALREADY_EXISTS);
+    if (::mkdirat(entry->folder.Get(), entry->name.c_str(), 0777) != 0)
+        return Fail(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+    if (!path)
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto entry = storage::detail::ResolveEntry(path);
+    if (!entry)
+        return FALSE;
+    if (!entry->Exists())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (entry->IsRoot() || !entry->IsFolder())
+        return Fail(ERROR_ACCESS_DENIED);
+    if (::unlinkat(entry->folder.Get(), entry->name.c_str(), AT_REMOVEDIR) != 0)
+        return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(errno));
+    return TRUE;
+}

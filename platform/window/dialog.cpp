@@ -1,0 +1,443 @@
+// The dialog manager: the "Dialog" class, creation from templates, modal loops and navigation.
+#include "platform/window/dialog.h"
+
+#include "platform/kernel/process.h"
+#include "platform/text/wide.h"
+#include "platform/window/window_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace window {
+namespace {
+
+constexpr const WCHAR* kDialogClass = u"Dialog";
+
+bool ReturnsValueDirectly(UINT message) {
+    switch (message) {
+    case WM_INITDIALOG:
+    case WM_CTLCOLORSTATIC:
+    case 0x0039: // WM_COMPAREITEM
+    case 0x002E: // WM_VKEYTOITEM
+    case 0x002F: // WM_CHARTOITEM
+        return true;
+    default:
+        return message >= 0x0132 && message <= 0x0138; // the other WM_CTLCOLOR messages
+    }
+}
+
+LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DLGPROC proc = reinterpret_cast<DLGPROC>(GetWindowLongW(dialog, DWL_DLGPROC));
+    if (proc) {
+        const INT_PTR handled = proc(dialog, message, wParam, lParam);
+        if (handled) {
+            if (ReturnsValueDirectly(message))
+                return handled;
+            return GetWindowLongW(dialog, DWL_MSGRESULT);
+        }
+    }
+    return DefDlgProcW(dialog, message, wParam, lParam);
+}
+
+
+// Base units of a dialog font: the average width of the Latin letters and the line height.
+struct BaseUnits {
+    int x = 4;
+    int y = 8;
+};
+
+BaseUnits MeasureBaseUnits(HFONT font) {
+    BaseUnits units;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return units;
+    HGDIOBJ old = SelectObject(dc, font);
+    static const WCHAR letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, letters, 52, &size) && size.cx > 0)
+        units.x = (size.cx / 26 + 1) / 2;
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0)
+        units.y = metrics.tmHeight;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    units.x = std::max(units.x, 1);
+    units.y = std::max(units.y, 1);
+    return units;
+}
+
+int ToPixelsX(int du, const BaseUnits& units) { return (du * units.x + 2) / 4; }
+int ToPixelsY(int du, const BaseUnits& units) { return (du * units.y + 4) / 8; }
+
+HFONT CreateDialogFont(const DialogTemplate& dialog) {
+    LOGFONTW logFont{};
+    const int points = (dialog.style & DS_SETFONT) && dialog.fontPoints > 0 ? dialog.fontPoints : 8;
+    logFont.lfHeight = -(points * ScreenDpi() + 36) / 72;
+    logFont.lfWeight = 400;
+    const WCHAR* face = (dialog.style & DS_SETFONT) && dialog.fontFace ? dialog.fontFace : u"Tahoma";
+    WideCopy(logFont.lfFaceName, 32, face);
+    return CreateFontIndirectW(&logFont);
+}
+
+// Fonts made for dialogs live as long as their dialog. Guarded by the window lock.
+std::vector<std::pair<HWND, HFONT>>& DialogFonts() {
+    static std::vector<std::pair<HWND, HFONT>> fonts;
+    return fonts;
+}
+
+void ReleaseDialogFont(HWND dialog) {
+    HFONT font = nullptr;
+    {
+        std::lock_guard guard(WindowLock());
+        auto& fonts = DialogFonts();
+        auto it = std::find_if(fonts.begin(), fonts.end(), [dialog](const auto& p) { return p.first == dialog; });
+        if (it == fonts.end())
+            return;
+        font = it->second;
+        fonts.erase(it);
+    }
+    DeleteObject(font);
+}
+
+std::vector<HWND> TabStops(HWND dialog) {
+    std::vector<HWND> stops;
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(dialog);
+    if (!window)
+        return stops;
+    for (HWND child : window->children) {
+        Window* c = Find(child);
+        if (c && (c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED))
+            stops.push_back(child);
+    }
+    return stops;
+}
+
+bool IsInside(HWND child, HWND ancestor) {
+    std::lock_guard guard(WindowLock());
+    for (Window* w = Find(child); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent))
+        if (w->handle == ancestor)
+            return true;
+    return false;
+}
+
+// The dialog's direct child that holds the window, or null.
+HWND ControlOf(HWND dialog, HWND window) {
+    std::lock_guard guard(WindowLock());
+    for (Window* w = Find(window); w && !IsTopLevel(*w); w = Find(w->parent))
+        if (w->parent == dialog)
+            return w->handle;
+    return nullptr;
+}
+
+HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
+                        LPARAM param) {
+    if (!dialog) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HFONT font = CreateDialogFont(*dialog);
+    const BaseUnits units = MeasureBaseUnits(font);
+    int x = ToPixelsX(dialog->x, units);
+    int y = ToPixelsY(dialog->y, units);
+    const int width = ToPixelsX(dialog->cx, units);
+    const int height = ToPixelsY(dialog->cy, units);
+    const DWORD style = dialog->style & ~WS_VISIBLE;
+    if (!(style & WS_CHILD)) {
+        if (dialog->style & DS_CENTER) {
+            x = (ScreenWidth() - width) / 2;
+            y = (ScreenHeight() - height) / 2;
+        } else if (parent && !(dialog->style & DS_ABSALIGN)) {
+            POINT origin{0, 0};
+            ClientToScreen(parent, &origin);
+            x += origin.x;
+            y += origin.y;
+        }
+    }
+    HWND window = CreateWindowExW(dialog->exStyle, kDialogClass, dialog->title ? dialog->title : u"", style, x,
+                                  y, width, height, parent, nullptr, instance, nullptr);
+    if (!window) {
+        DeleteObject(font);
+        return nullptr;
+    }
+    {
+        std::lock_guard guard(WindowLock());
+        if (Window* w = Find(window)) {
+            w->isDialog = true;
+            w->dialogProc = proc;
+            w->font = font;
+        }
+        DialogFonts().emplace_back(window, font);
+    }
+    for (std::size_t i = 0; i < dialog->itemCount; ++i) {
+        const DialogItemTemplate& item = dialog->items[i];
+        HWND control = CreateWindowExW(item.exStyle, item.className, item.text ? item.text : u"",
+                                       item.style | WS_CHILD, ToPixelsX(item.x, units), ToPixelsY(item.y, units),
+                                       ToPixelsX(item.cx, units), ToPixelsY(item.cy, units), window,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
+        if (control)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    const auto stops = TabStops(window);
+    HWND first = stops.empty() ? nullptr : stops.front();
+    const LRESULT focusDefault =
+        SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    if (!IsWindow(window))
+        return nullptr;
+    if (focusDefault && first)
+        SetFocus(first);
+    if (dialog->style & WS_VISIBLE)
+        ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+bool ModalEnded(HWND dialog, INT_PTR& result) {
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(dialog);
+    if (!window)
+        return true;
+    result = window->modalResult;
+    return window->endModal;
+}
+
+} // namespace
+
+void RegisterDialogClass() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &DialogWindowProc;
+    windowClass.lpszClassName = kDialogClass;
+    RegisterClassW(&windowClass);
+}
+
+} // namespace window
+
+using namespace window;
+
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
+                                LPARAM param) {
+    return CreateDialogWindow(instance, dialog, parent, proc, param);
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
+                                LPARAM param) {
+    HWND owner = nullptr;
+    {
+        std::lock_guard guard(WindowLock());
+        Window* top = TopLevelOf(Find(parent));
+        owner = top ? top->handle : nullptr;
+    }
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled)
+        EnableWindow(owner, FALSE);
+    HWND window = CreateDialogWindow(instance, dialog, owner, proc, param);
+    if (!window) {
+        if (ownerWasEnabled)
+            EnableWindow(owner, TRUE);
+        return -1;
+    }
+    INT_PTR result = 0;
+    if (!ModalEnded(window, result)) {
+        ShowWindow(window, SW_SHOW);
+        MSG msg;
+        while (!ModalEnded(window, result)) {
+            if (!GetMessageW(&msg, nullptr, 0, 0)) {
+                // The quit message ends the modal loop and is passed on to the outer loop.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            if (!IsDialogMessageW(window, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+    ModalEnded(window, result);
+    if (ownerWasEnabled)
+        EnableWindow(owner, TRUE);
+    ReleaseDialogFont(window);
+    DestroyWindow(window);
+    if (owner && IsWindow(owner) && IsWindowVisible(owner))
+        SetForegroundWindow(owner);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+    {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(dialog);
+        if (!window || !window->isDialog)
+            return FALSE;
+        window->endModal = true;
+        window->modalResult = result;
+    }
+    ShowWindow(dialog, SW_HIDE);
+    // Wakes the modal loop, which looks at the flag after every message.
+    PostMessageW(dialog, WM_NULL, 0, 0);
+    return TRUE;
+}
+
+LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(dialog, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+        return 1;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (!focus || !IsInside(focus, dialog)) {
+                const auto stops = TabStops(dialog);
+                SetFocus(stops.empty() ? dialog : stops.front());
+            }
+        }
+        return 0;
+    case WM_DESTROY:
+        ReleaseDialogFont(dialog);
+        return 0;
+    default:
+        return DefWindowProcW(dialog, message, wParam, lParam);
+    }
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    const auto stops = TabStops(dialog);
+    if (stops.empty())
+        return nullptr;
+    auto it = std::find(stops.begin(), stops.end(), ControlOf(dialog, control));
+    if (it == stops.end())
+        return previous ? stops.back() : stops.front();
+    if (previous)
+        return it == stops.begin() ? stops.back() : *(it - 1);
+    return (it + 1 == stops.end()) ? stops.front() : *(it + 1);
+}
+
+BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
+    if (!msg || !dialog || (msg->hwnd != dialog && !IsInside(msg->hwnd, dialog)))
+        return FALSE;
+    if (msg->message == WM_KEYDOWN) {
+        const UINT vk = static_cast<UINT>(msg->wParam);
+        const LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))) {
+            switch (vk) {
+            case VK_TAB:
+                if (code & DLGC_WANTTAB)
+                    break;
+                if (HWND next = GetNextDlgTabItem(dialog, msg->hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0))
+                    SetFocus(next);
+                return TRUE;
+            case VK_UP:
+            case VK_DOWN:
+            case VK_LEFT:
+            case VK_RIGHT:
+                if (code & DLGC_WANTARROWS)
+                    break;
+                if (HWND next = GetNextDlgTabItem(dialog, msg->hwnd, vk == VK_UP || vk == VK_LEFT))
+                    SetFocus(next);
+                return TRUE;
+            case VK_RETURN: {
+                HWND control = ControlOf(dialog, msg->hwnd);
+                if (control && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(control));
+                } else {
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+                }
+                return TRUE;
+            }
+            case VK_ESCAPE:
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                return TRUE;
+            default:
+                break;
+            }
+        }
+    }
+    TranslateMessage(msg);
+    DispatchMessageW(msg);
+    return TRUE;
+}
+
+BOOL MapDialogRect(HWND dialog, RECT* rect) {
+    if (!rect)
+        return FALSE;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    if (!font)
+        return FALSE;
+    const BaseUnits units = MeasureBaseUnits(font);
+    rect->left = ToPixelsX(rect->left, units);
+    rect->right = ToPixelsX(rect->right, units);
+    rect->top = ToPixelsY(rect->top, units);
+    rect->bottom = ToPixelsY(rect->bottom, units);
+    return TRUE;
+}
+
+LONG GetDialogBaseUnits() {
+    LOGFONTW logFont{};
+    logFont.lfHeight = -(8 * ScreenDpi() + 36) / 72;
+    logFont.lfWeight = 400;
+    WideCopy(logFont.lfFaceName, 32, u"Tahoma");
+    HFONT font = CreateFontIndirectW(&logFont);
+    const BaseUnits units = MeasureBaseUnits(font);
+    DeleteObject(font);
+    return static_cast<LONG>(MAKELPARAM(static_cast<WORD>(units.x), static_cast<WORD>(units.y)));
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+    HWND control = GetDlgItem(dialog, id);
+    return control ? SetWindowTextW(control, text) : FALSE;
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount) {
+    if (text && maxCount > 0)
+        text[0] = 0;
+    HWND control = GetDlgItem(dialog, id);
+    return control ? static_cast<UINT>(GetWindowTextW(control, text, maxCount)) : 0;
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
+    WCHAR text[16];
+    if (isSigned)
+        WideFormat(text, 16, u"%d", static_cast<int>(value));
+    else
+        WideFormat(text, 16, u"%u", value);
+    return SetDlgItemTextW(dialog, id, text);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
+    WCHAR text[32];
+    GetDlgItemTextW(dialog, id, text, 32);
+    const WCHAR* end = nullptr;
+    const LONG value = WideToLong(text, &end, 10);
+    bool ok = end != text && (isSigned || value >= 0);
+    while (ok && end && *end == u' ')
+        ++end;
+    ok = ok && end && *end == 0;
+    if (translated)
+        *translated = ok ? TRUE : FALSE;
+    return ok ? static_cast<UINT>(value) : 0;
+}
+
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND control = GetDlgItem(dialog, id);
+    return control ? SendMessageW(control, message, wParam, lParam) : 0;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
+    HWND control = GetDlgItem(dialog, id);
+    if (!control)
+        return FALSE;
+    SendMessageW(control, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) {
+    return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
+}

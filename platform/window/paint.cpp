@@ -1,0 +1,436 @@
+// Painting: invalid areas, WM_PAINT, window DCs on the backing pixels, and the compositor.
+#include "platform/gdi/surface_dc.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/window/queue.h"
+#include "platform/window/window_manager.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace window {
+namespace {
+
+// Window DCs keep the pixels they draw on alive, even when the window is resized meanwhile.
+std::unordered_map<HDC, std::shared_ptr<gdi::PixelBuffer>>& OpenDCs() {
+    static std::unordered_map<HDC, std::shared_ptr<gdi::PixelBuffer>> dcs;
+    return dcs;
+}
+
+gdi::IntRect Union(const gdi::IntRect& a, const gdi::IntRect& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+gdi::IntRect ClientBounds(const Window& window) {
+    const gdi::IntRect client = ClientRectOnScreen(window);
+    return {0, 0, client.Width(), client.Height()};
+}
+
+// The part of the screen a window's client area can draw on: its client rectangle cut by the
+// client rectangles of its ancestors.
+gdi::IntRect VisibleClientOnScreen(const Window& window) {
+    gdi::IntRect area = ClientRectOnScreen(window);
+    for (const Window* w = &window; !IsTopLevel(*w);) {
+        const Window* parent = Find(w->parent);
+        if (!parent)
+            break;
+        area = area.Intersect(ClientRectOnScreen(*parent));
+        w = parent;
+    }
+    return area;
+}
+
+// A DC drawing on the window's client area inside its top-level backing pixels.
+HDC MakeWindowDC(Window& window, const gdi::IntRect* clientClip, bool wholeWindow) {
+    Window* top = TopLevelOf(&window);
+    if (!top || !top->backing)
+        return nullptr;
+    const gdi::IntRect topRect = top->rect;
+    gdi::IntRect area = wholeWindow ? ScreenRect(window) : ClientRectOnScreen(window);
+    gdi::IntRect clip = wholeWindow ? area : VisibleClientOnScreen(window);
+    if (clientClip)
+        clip = clip.Intersect({area.left + clientClip->left, area.top + clientClip->top,
+                               area.left + clientClip->right, area.top + clientClip->bottom});
+    const gdi::IntRect clipInSurface{clip.left - topRect.left, clip.top - topRect.top,
+                                     clip.right - topRect.left, clip.bottom - topRect.top};
+    POINT origin{area.left - topRect.left, area.top - topRect.top};
+    HDC dc = gdi::CreateSurfaceDC(top->backing.get(), origin, clipInSurface);
+    if (dc)
+        OpenDCs()[dc] = top->backing;
+    return dc;
+}
+
+void MarkPainted(Window& window) {
+    if (!window.needsPaint)
+        return;
+    window.needsPaint = false;
+    window.invalid = {};
+    std::lock_guard guard(kernel::KernelLock());
+    --window.queue->paintCount;
+}
+
+void DrawBorder(Window& window) {
+    const int border = BorderWidth(window);
+    if (!border)
+        return;
+    HDC dc = MakeWindowDC(window, nullptr, true);
+    if (!dc)
+        return;
+    const gdi::IntRect outer = ScreenRect(window);
+    RECT r{0, 0, outer.Width(), outer.Height()};
+    HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
+    RECT edges[] = {{r.left, r.top, r.right, r.top + 1}, {r.left, r.bottom - 1, r.right, r.bottom},
+                    {r.left, r.top, r.left + 1, r.bottom}, {r.right - 1, r.top, r.right, r.bottom}};
+    for (const RECT& edge : edges)
+        FillRect(dc, &edge, frame);
+    DeleteObject(frame);
+    OpenDCs().erase(dc);
+    DeleteDC(dc);
+}
+
+} // namespace
+
+void InvalidateLocked(Window& window, const gdi::IntRect* area, bool erase) {
+    const gdi::IntRect bounds = ClientBounds(window);
+    const gdi::IntRect part = area ? area->Intersect(bounds) : bounds;
+    if (part.Empty() && area)
+        return;
+    window.invalid = Union(window.invalid, part.Empty() ? bounds : part);
+    window.needsErase = window.needsErase || erase;
+    if (!window.needsPaint) {
+        window.needsPaint = true;
+        std::lock_guard guard(kernel::KernelLock());
+        ++window.queue->paintCount;
+        kernel::WakeWaiters();
+    }
+    // Children lie on top of their parent's pixels, so they paint again over the same area.
+    for (HWND handle : window.children) {
+        Window* child = Find(handle);
+        if (!child)
+            continue;
+        const gdi::IntRect childRect = child->rect;
+        if (part.Intersect(childRect).Empty())
+            continue;
+        const int border = BorderWidth(*child);
+        gdi::IntRect inChild{part.left - childRect.left - border, part.top - childRect.top - border,
+                             part.right - childRect.left - border, part.bottom - childRect.top - border};
+        InvalidateLocked(*child, &inChild, true);
+    }
+    TouchScreen();
+}
+
+bool AnyPaintPending() {
+    std::lock_guard guard(WindowLock());
+    std::function<bool(HWND)> pending = [&](HWND handle) {
+        Window* window = Find(handle);
+        if (!window || !IsReallyVisible(*window) || !window->redraw)
+            return false;
+        if (window->needsPaint)
+            return true;
+        return std::any_of(window->children.begin(), window->children.end(), pending);
+    };
+    return std::any_of(ZOrder().begin(), ZOrder().end(), pending);
+}
+
+void ComposeScreen(gdi::PixelBuffer& screen) {
+    std::lock_guard guard(WindowLock());
+    std::fill_n(screen.Data(), static_cast<std::size_t>(screen.Width()) * screen.Height(), 0x000000u);
+    for (HWND handle : ZOrder()) {
+        Window* window = Find(handle);
+        if (!window || !window->backing || !IsReallyVisible(*window))
+            continue;
+        const gdi::IntRect r = window->rect.Intersect(screen.Bounds());
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* from = window->backing->Row(y - window->rect.top) + (r.left - window->rect.left);
+            std::copy_n(from, r.Width(), screen.Row(y) + r.left);
+        }
+    }
+}
+
+} // namespace window
+
+using namespace window;
+
+HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
+    if (!paint)
+        return nullptr;
+    bool erase = false;
+    HDC dc = nullptr;
+    {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(handle);
+        if (!window)
+            return nullptr;
+        gdi::IntRect invalid = window->needsPaint ? window->invalid : gdi::IntRect{};
+        erase = window->needsErase;
+        window->needsErase = false;
+        MarkPainted(*window);
+        DrawBorder(*window);
+        dc = MakeWindowDC(*window, &invalid, false);
+        *paint = PAINTSTRUCT{dc, erase, RECT{invalid.left, invalid.top, invalid.right, invalid.bottom}, FALSE, FALSE, {}};
+    }
+    if (erase && dc)
+        paint->fErase = SendMessageW(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (!paint || !paint->hdc)
+        return FALSE;
+    {
+        std::lock_guard guard(WindowLock());
+        OpenDCs().erase(paint->hdc);
+        TouchScreen();
+    }
+    DeleteDC(paint->hdc);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase) {
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(handle);
+    if (!window)
+        return FALSE;
+    if (rect) {
+        gdi::IntRect area{rect->left, rect->top, rect->right, rect->bottom};
+        InvalidateLocked(*window, &area, erase != FALSE);
+    } else {
+        InvalidateLocked(*window, nullptr, erase != FALSE);
+    }
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND handle, const RECT*) {
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(handle);
+    if (!window)
+        return FALSE;
+    window->needsErase = false;
+    MarkPainted(*window);
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND handle) {
+    std::vector<HWND> toPaint;
+    {
+        std::lock_guard guard(WindowLock());
+        std::function<void(HWND)> collect = [&](HWND h) {
+            Window* window = Find(h);
+            if (!window || !IsReallyVisible(*window) || !window->redraw)
+                return;
+            if (window->needsPaint)
+                toPaint.push_back(h);
+            for (HWND child : window->children)
+                collect(child);
+        };
+        collect(handle);
+    }
+    for (HWND h : toPaint) {
+        SendMessageW(h, WM_PAINT, 0, 0);
+        ValidateRect(h, nullptr);
+    }
+    return IsWindow(handle);
+}
+
+BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL) {
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(handle);
+    if (!window || !window->needsPaint) {
+        if (rect)
+            *rect = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    if (rect)
+        *rect = RECT{window->invalid.left, window->invalid.top, window->invalid.right, window->invalid.bottom};
+    return TRUE;
+}
+
+HDC GetDC(HWND handle) {
+    std::lock_guard guard(WindowLock());
+    if (!handle) {
+        // The screen's DC: drawing on it reaches no window, but it answers GetDeviceCaps.
+        static auto desktop = std::make_shared<gdi::PixelBuffer>(1, 1);
+        HDC dc = gdi::CreateSurfaceDC(desktop.get(), POINT{0, 0}, desktop->Bounds());
+        if (dc)
+            OpenDCs()[dc] = desktop;
+        return dc;
+    }
+    Window* window = Find(handle);
+    return window ? MakeWindowDC(*window, nullptr, false) : nullptr;
+}
+
+HDC GetWindowDC(HWND handle) {
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(handle);
+    return window ? MakeWindowDC(*window, nullptr, true) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc) {
+    {
+        std::lock_guard guard(WindowLock());
+        if (OpenDCs().erase(dc) == 0)
+            return 0;
+        TouchScreen();
+    }
+    DeleteDC(dc);
+    return 1;
+}
+
+LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(handle);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(handle, &paint);
+        EndPaint(handle, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = nullptr;
+        {
+            std::lock_guard guard(WindowLock());
+            Window* window = Find(handle);
+            if (!window)
+                return 0;
+            brush = window->windowClass->background;
+        }
+        if (!brush)
+            return 0;
+        RECT client;
+        GetClientRect(handle, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
+    case WM_SETTEXT: {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(handle);
+        if (!window)
+            return FALSE;
+        window->text = lParam ? WideStr(reinterpret_cast<LPCWSTR>(lParam)) : WideStr();
+        InvalidateLocked(*window, nullptr, true);
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(handle);
+        if (!window || !lParam || wParam == 0)
+            return 0;
+        return static_cast<LRESULT>(WideCopy(reinterpret_cast<LPWSTR>(lParam), wParam, window->text));
+    }
+    case WM_GETTEXTLENGTH: {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(handle);
+        return window ? static_cast<LRESULT>(window->text.size()) : 0;
+    }
+    case WM_SETREDRAW: {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(handle);
+        if (!window)
+            return 0;
+        window->redraw = wParam != 0;
+        if (window->redraw)
+            InvalidateLocked(*window, nullptr, true);
+        return 0;
+    }
+    case WM_SETFONT: {
+        std::lock_guard guard(WindowLock());
+        if (Window* window = Find(handle)) {
+            window->font = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(static_cast<DWORD_PTR>(lParam)))
+                InvalidateLocked(*window, nullptr, true);
+        }
+        return 0;
+    }
+    case WM_GETFONT: {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(handle);
+        return window ? reinterpret_cast<LRESULT>(window->font) : 0;
+    }
+    case WM_CONTEXTMENU: {
+        // A child that does not handle the gesture hands it to its parent.
+        HWND parent = nullptr;
+        {
+            std::lock_guard guard(WindowLock());
+            Window* window = Find(handle);
+            if (window && !IsTopLevel(*window))
+                parent = window->parent;
+        }
+        return parent ? SendMessageW(parent, WM_CONTEXTMENU, wParam, lParam) : 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            HWND focus = GetFocus();
+            bool inside = false;
+            {
+                std::lock_guard guard(WindowLock());
+                for (Window* w = Find(focus); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent))
+                    inside = inside || w->handle == handle;
+            }
+            if (!inside)
+                SetFocus(handle);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXSCREEN: return ScreenWidth();
+    case SM_CYSCREEN: return ScreenHeight();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return Scaled(13);
+    case SM_CYCAPTION: return Scaled(26);
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXICON:
+    case SM_CYICON: return Scaled(32);
+    case SM_CYMENU: return Scaled(26);
+    case SM_CXSMICON:
+    case SM_CYSMICON: return Scaled(16);
+    default: return 0;
+    }
+}
+
+DWORD GetSysColor(int index) {
+    switch (index) {
+    case COLOR_MENU:
+    case COLOR_WINDOW:
+    case COLOR_STATIC: return RGB(255, 255, 255);
+    case COLOR_MENUTEXT:
+    case COLOR_WINDOWTEXT:
+    case COLOR_BTNTEXT:
+    case COLOR_STATICTEXT:
+    case COLOR_CAPTIONTEXT:
+    case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT:
+    case COLOR_ACTIVECAPTION: return RGB(0, 0, 156);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE:
+    case COLOR_3DLIGHT:
+    case COLOR_SCROLLBAR: return RGB(214, 211, 206);
+    case COLOR_BTNSHADOW: return RGB(132, 130, 132);
+    case COLOR_3DDKSHADOW: return RGB(66, 65, 66);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_GRAYTEXT: return RGB(132, 130, 132);
+    case COLOR_BACKGROUND: return RGB(0, 0, 128);
+    default: return RGB(0, 0, 0);
+    }
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    static std::mutex lock;
+    static std::unordered_map<int, HBRUSH> brushes;
+    std::lock_guard guard(lock);
+    HBRUSH& brush = brushes[index];
+    if (!brush)
+        brush = CreateSolidBrush(GetSysColor(index));
+    return brush;
+}

@@ -1,0 +1,88 @@
+// Folder searches: patterns, order, what is left out, and the errors of an empty search.
+#include "tests/platform/storage/storage_fixture.h"
+
+namespace {
+
+class FindTest : public StorageTest {
+protected:
+    FindTest() {
+        Write("menus/a.btr", "12345");
+        Write("menus/B.BTR", "");
+        Write("menus/c.txt", "");
+        Write("menus/noext", "");
+        MakeFolder("menus/sub");
+        std::filesystem::create_symlink(Fs() / "menus/a.btr", Fs() / "menus/link.btr");
+        Write("Program Files/Talvo/skins/Blue.cfg", "");
+        Write("Program Files/Talvo/skins/red.CFG", "");
+        Write("Program Files/Talvo/skins/Blue.gif", "");
+    }
+
+    // Every name a search reports, in order; or the error of a search that found nothing.
+    static std::vector<std::string> Search(const char16_t* pattern, DWORD* error) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(pattern, &data);
+        if (find == INVALID_HANDLE_VALUE) {
+            *error = GetLastError();
+            return names;
+        }
+        do
+            names.push_back(WideToUtf8(data.cFileName));
+        while (FindNextFileW(find, &data));
+        *error = GetLastError();
+        EXPECT_TRUE(FindClose(find));
+        return names;
+    }
+};
+
+TEST_F(FindTest, PatternsMatchWithoutRegardToCaseInNameOrder) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char16_t* pattern;
+        Names names;
+        DWORD error; // ERROR_NO_MORE_FILES after a search that found something
+    } cases[] = {
+        {u"\\menus\\*.*", {"a.btr", "B.BTR", "c.txt", "noext", "sub"}, ERROR_NO_MORE_FILES},
+        {u"\\menus\\*", {"a.btr", "B.BTR", "c.txt", "noext", "sub"}, ERROR_NO_MORE_FILES},
+        {u"\\menus\\*.btr", {"a.btr", "B.BTR"}, ERROR_NO_MORE_FILES},
+        {u"/MENUS/?.TXT", {"c.txt"}, ERROR_NO_MORE_FILES},
+        {u"\\menus\\NOEXT", {"noext"}, ERROR_NO_MORE_FILES},
+        {u"\\Program Files\\Talvo\\skins\\*.cfg", {"Blue.cfg", "red.CFG"}, ERROR_NO_MORE_FILES},
+        {u"program files\\talvo\\skins\\b*.*", {"Blue.cfg", "Blue.gif"}, ERROR_NO_MORE_FILES},
+        {u"*.*", {"menus", "Program Files"}, ERROR_NO_MORE_FILES},
+        {u"\\menus\\*.zip", {}, ERROR_FILE_NOT_FOUND},
+        {u"\\menus\\link.btr", {}, ERROR_FILE_NOT_FOUND},
+        {u"\\menus\\", {}, ERROR_FILE_NOT_FOUND},
+        {u"\\missing\\*.*", {}, ERROR_PATH_NOT_FOUND},
+        {u"\\menus\\a.btr\\*", {}, ERROR_PATH_NOT_FOUND},
+        {u"\\menus\\..\\*.*", {}, ERROR_PATH_NOT_FOUND},
+        {u"\\men*\\*.*", {}, ERROR_INVALID_NAME},
+        {u"\\menus\\a:*", {}, ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        DWORD error = 0;
+        EXPECT_EQ(Search(c.pattern, &error), c.names) << WideToUtf8(c.pattern);
+        EXPECT_EQ(error, c.error) << WideToUtf8(c.pattern);
+    }
+}
+
+TEST_F(FindTest, ResultsCarryAttributesAndSizes) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(u"\\menus\\*.*", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(WideView(data.cFileName), u"a.btr");
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+    EXPECT_EQ(data.nFileSizeHigh, 0u);
+    while (FindNextFileW(find, &data) && WideView(data.cFileName) != u"sub") {
+    }
+    EXPECT_EQ(WideView(data.cFileName), u"sub");
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_FALSE(FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_FALSE(FindClose(find));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+} // namespace
