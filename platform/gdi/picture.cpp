@@ -138,19 +138,15 @@ std::optional<Rgba> DecodeJpeg(std::string_view bytes, std::string* error) {
     jpeg_destroy_decompress(&s->info);
     if (s->truncated)
         return Fail(error, "truncated JPEG");
+    // CMYK files come as four bytes C, M, Y, K, stored inverted as the writers of such files do.
     PixelBuffer& pixels = s->result.pixels;
-    for (int y = 0; y < pixels.Height(); ++y) {
+    for (int y = 0; cmyk && y < pixels.Height(); ++y) {
         std::uint32_t* row = pixels.Row(y);
         for (int x = 0; x < pixels.Width(); ++x) {
-            if (!cmyk) {
-                row[x] |= 0xFF000000u;
-                continue;
-            }
-            // Four bytes C, M, Y, K, stored inverted as the writers of such files do.
             const std::uint32_t v = row[x];
             const std::uint32_t c = v & 0xFF, m = (v >> 8) & 0xFF, yy = (v >> 16) & 0xFF,
                                 k = v >> 24;
-            row[x] = 0xFF000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (yy * k / 255);
+            row[x] = ((c * k / 255) << 16) | ((m * k / 255) << 8) | (yy * k / 255);
         }
     }
     return std::move(s->result);
@@ -317,13 +313,6 @@ std::optional<Rgba> DecodeBmp(std::string_view bytes, std::string* error) {
                         static_cast<std::size_t>(y) * static_cast<std::size_t>(converted->pitch),
                     static_cast<std::size_t>(converted->w) * 4);
     SDL_FreeSurface(converted);
-    if (!hasAlpha) {
-        for (int y = 0; y < result.pixels.Height(); ++y) {
-            std::uint32_t* row = result.pixels.Row(y);
-            for (int x = 0; x < result.pixels.Width(); ++x)
-                row[x] |= 0xFF000000u;
-        }
-    }
     return result;
 }
 
@@ -359,22 +348,28 @@ std::optional<DecodedPicture> DecodePictureWithMask(std::string_view bytes, std:
         return std::nullopt;
     DecodedPicture picture{std::move(decoded->pixels), std::nullopt};
     PixelBuffer& pixels = picture.pixels;
-    bool transparent = false;
-    if (decoded->hasAlpha) {
-        PixelBuffer mask(pixels.Width(), pixels.Height(), 0);
+    if (!decoded->hasAlpha) {
         for (int y = 0; y < pixels.Height(); ++y) {
             std::uint32_t* row = pixels.Row(y);
-            for (int x = 0; x < pixels.Width(); ++x) {
-                if ((row[x] >> 24) < 0x80) {
-                    mask.Set(x, y, 0xFFFFFFu);
-                    transparent = true;
-                }
-                row[x] = OntoWhite(row[x]);
-            }
+            for (int x = 0; x < pixels.Width(); ++x)
+                row[x] &= 0xFFFFFFu;
         }
-        if (transparent)
-            picture.mask = std::move(mask);
+        return picture;
     }
+    bool transparent = false;
+    PixelBuffer mask(pixels.Width(), pixels.Height(), 0);
+    for (int y = 0; y < pixels.Height(); ++y) {
+        std::uint32_t* row = pixels.Row(y);
+        for (int x = 0; x < pixels.Width(); ++x) {
+            if ((row[x] >> 24) < 0x80) {
+                mask.Set(x, y, 0xFFFFFFu);
+                transparent = true;
+            }
+            row[x] = OntoWhite(row[x]);
+        }
+    }
+    if (transparent)
+        picture.mask = std::move(mask);
     return picture;
 }
 

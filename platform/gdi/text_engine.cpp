@@ -41,7 +41,9 @@ std::shared_ptr<Font> OpenFont(const FontRequest& request) {
     return font;
 }
 
-FontMetrics Metrics(const Font& font) { return font.Metrics(); }
+FontMetrics Metrics(const Font& font) {
+    return font.Metrics();
+}
 
 int MeasureText(const Font& font, std::u16string_view text, std::vector<int>* cumulative) {
     return font.Measure(text, cumulative);
@@ -52,11 +54,13 @@ int DrawTextLine(PixelBuffer& target, const IntRect& clip, const Font& font, std
     return font.Draw(target, clip, colour, x, top, text);
 }
 
-void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font,
-                   std::uint32_t colour, int x, int top, int width) {
+void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, std::uint32_t colour,
+                   int x, int top, int width) {
     font.Underline(target, clip, colour, x, top, width);
 }
 
-void WarmFallbackFaces() { LoadFallbackFaces(); }
+void WarmFallbackFaces() {
+    LoadFallbackFaces();
+}
 
 } // namespace gdi::text

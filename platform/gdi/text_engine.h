@@ -23,9 +23,9 @@ struct FontRequest {
 };
 
 struct FontMetrics {
-    int ascent = 0;  // Baseline to the top of the cell.
-    int descent = 0; // Baseline to the bottom of the cell.
-    int height = 0;  // The cell: ascent + descent, also the distance between lines.
+    int ascent = 0;          // Baseline to the top of the cell.
+    int descent = 0;         // Baseline to the bottom of the cell.
+    int height = 0;          // The cell: ascent + descent, also the distance between lines.
     int internalLeading = 0; // The cell height less the character (em) height.
     int averageCharWidth = 0;
     int maxCharWidth = 0;
@@ -53,8 +53,8 @@ int DrawTextLine(PixelBuffer& target, const IntRect& clip, const Font& font, std
                  int x, int top, std::u16string_view text);
 
 // The font's underline for a line whose cell starts at top, from x over width pixels.
-void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font,
-                   std::uint32_t colour, int x, int top, int width);
+void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, std::uint32_t colour,
+                   int x, int top, int width);
 
 // Starts fontconfig and sorts the fallback faces now, so the first character that needs one does
 // not pay for it; meant for a background thread once the first frame is out. Calling it is never

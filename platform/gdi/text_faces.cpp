@@ -61,95 +61,77 @@ bool EqualsAsciiIgnoringCase(std::u16string_view a, std::string_view b) {
     return true;
 }
 
-std::mutex& FontconfigMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-// Asks fontconfig for the best file of a family; used only when the known file is missing.
-std::optional<StyledFace> MatchWithFontconfig(Family family, bool bold, bool italic) {
-    std::lock_guard lock(FontconfigMutex());
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
-        return std::nullopt;
-    }
-    const char* generic = family == Family::Serif  ? "serif"
-                          : family == Family::Mono ? "monospace"
-                                                   : "sans-serif";
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(FilesOf(family).fontconfigName));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<StyledFace> found;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-        StyledFace face;
-        face.file.path = reinterpret_cast<const char*>(file);
-        int index = 0;
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
-            face.file.index = index;
-        }
-        int weight = FC_WEIGHT_REGULAR;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        int slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        face.synthesizeBold = bold && weight < FC_WEIGHT_DEMIBOLD;
-        face.synthesizeOblique = italic && slant == FC_SLANT_ROMAN;
-        found = face;
-    }
-    FcPatternDestroy(match);
-    return found;
-}
-
-std::optional<StyledFace> ResolvePrimary(Family family, bool bold, bool italic) {
-    const FamilyFiles& files = FilesOf(family);
-    // The styled file if it is there, else the nearest one with the missing style synthesized.
-    struct Candidate {
-        int file;
-        bool bold;
-        bool oblique;
-    };
-    const int wanted = (bold ? 1 : 0) + (italic ? 2 : 0);
-    const std::array<Candidate, 4> candidates = {{
-        {wanted, false, false},
-        {bold ? 1 : 0, false, italic},
-        {italic ? 2 : 0, bold, false},
-        {0, bold, italic},
-    }};
-    for (const Candidate& candidate : candidates) {
-        std::string path = std::string(kFontFolder) + files.files[candidate.file];
-        if (FileExists(path)) {
-            return StyledFace{{std::move(path), 0}, candidate.bold, candidate.oblique};
-        }
-    }
-    return MatchWithFontconfig(family, bold, italic);
-}
-
-// The faces fontconfig offers for characters that the primary faces lack, best first.
-class FallbackRegistry {
+// Everything the engine asks of fontconfig, behind one lock: the primary face when its known
+// file is missing, and the fallback faces, best first, for characters the primary faces lack.
+class Fontconfig {
 public:
-    ~FallbackRegistry() {
+    static Fontconfig& Get() {
+        static Fontconfig fontconfig;
+        return fontconfig;
+    }
+
+    // Fontconfig keeps its configuration until told to let it go, which a leak checker reports.
+    ~Fontconfig() {
         if (fontSet_ != nullptr) {
             FcFontSetDestroy(fontSet_);
         }
+        if (used_) {
+            FcFini();
+        }
+    }
+
+    // Asks fontconfig for the best file of a family; used only when the known file is missing.
+    std::optional<StyledFace> Match(Family family, bool bold, bool italic) {
+        std::lock_guard lock(mutex_);
+        used_ = true;
+        FcPattern* pattern = FcPatternCreate();
+        if (pattern == nullptr) {
+            return std::nullopt;
+        }
+        const char* generic = family == Family::Serif  ? "serif"
+                              : family == Family::Mono ? "monospace"
+                                                       : "sans-serif";
+        FcPatternAddString(pattern, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(FilesOf(family).fontconfigName));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        if (match == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<StyledFace> found;
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+            StyledFace face;
+            face.file.path = reinterpret_cast<const char*>(file);
+            int index = 0;
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) {
+                face.file.index = index;
+            }
+            int weight = FC_WEIGHT_REGULAR;
+            FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+            int slant = FC_SLANT_ROMAN;
+            FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+            face.synthesizeBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+            face.synthesizeOblique = italic && slant == FC_SLANT_ROMAN;
+            found = face;
+        }
+        FcPatternDestroy(match);
+        return found;
     }
 
     void Load() {
-        std::lock_guard lock(FontconfigMutex());
+        std::lock_guard lock(mutex_);
         LoadLocked();
     }
 
     int Find(char32_t codePoint) {
-        std::lock_guard lock(FontconfigMutex());
+        std::lock_guard lock(mutex_);
         if (auto known = cache_.find(codePoint); known != cache_.end()) {
             return known->second;
         }
@@ -170,7 +152,7 @@ public:
     }
 
     FaceFile File(int id) {
-        std::lock_guard lock(FontconfigMutex());
+        std::lock_guard lock(mutex_);
         if (id < 0 || static_cast<std::size_t>(id) >= faces_.size()) {
             return {};
         }
@@ -189,6 +171,7 @@ private:
             return;
         }
         loaded_ = true;
+        used_ = true;
         FcPattern* pattern = FcPatternCreate();
         if (pattern == nullptr) {
             return;
@@ -223,15 +206,36 @@ private:
         }
     }
 
+    std::mutex mutex_;
+    bool used_ = false;
     bool loaded_ = false;
     FcFontSet* fontSet_ = nullptr;
     std::vector<Entry> faces_;
     std::unordered_map<char32_t, int> cache_;
 };
 
-FallbackRegistry& Fallbacks() {
-    static FallbackRegistry registry;
-    return registry;
+std::optional<StyledFace> ResolvePrimary(Family family, bool bold, bool italic) {
+    const FamilyFiles& files = FilesOf(family);
+    // The styled file if it is there, else the nearest one with the missing style synthesized.
+    struct Candidate {
+        int file;
+        bool bold;
+        bool oblique;
+    };
+    const int wanted = (bold ? 1 : 0) + (italic ? 2 : 0);
+    const std::array<Candidate, 4> candidates = {{
+        {wanted, false, false},
+        {bold ? 1 : 0, false, italic},
+        {italic ? 2 : 0, bold, false},
+        {0, bold, italic},
+    }};
+    for (const Candidate& candidate : candidates) {
+        std::string path = std::string(kFontFolder) + files.files[candidate.file];
+        if (FileExists(path)) {
+            return StyledFace{{std::move(path), 0}, candidate.bold, candidate.oblique};
+        }
+    }
+    return Fontconfig::Get().Match(family, bold, italic);
 }
 
 } // namespace
@@ -274,8 +278,7 @@ std::shared_ptr<SharedFace> SharedFace::Open(const FaceFile& file) {
     if (library->library != nullptr && length > 0 && data != nullptr) {
         std::lock_guard libraryLock(library->mutex);
         if (FT_New_Memory_Face(library->library, reinterpret_cast<const FT_Byte*>(data),
-                               static_cast<FT_Long>(length), file.index,
-                               &face->rasterizer_) != 0) {
+                               static_cast<FT_Long>(length), file.index, &face->rasterizer_) != 0) {
             face->rasterizer_ = nullptr;
         }
     }
@@ -299,8 +302,8 @@ SharedFace::~SharedFace() {
 }
 
 Family FamilyForFaceName(std::u16string_view face) {
-    static constexpr std::array<std::string_view, 5> serif = {
-        "Times New Roman", "Times", "Georgia", "Serif", "DejaVu Serif"};
+    static constexpr std::array<std::string_view, 5> serif = {"Times New Roman", "Times", "Georgia",
+                                                              "Serif", "DejaVu Serif"};
     static constexpr std::array<std::string_view, 6> mono = {
         "Courier New", "Courier", "Lucida Console", "Consolas", "Monospace", "DejaVu Sans Mono"};
     for (std::string_view name : serif) {
@@ -334,10 +337,16 @@ std::optional<StyledFace> PrimaryFace(Family family, bool bold, bool italic) {
     return slot.face;
 }
 
-int FallbackFor(char32_t codePoint) { return Fallbacks().Find(codePoint); }
+int FallbackFor(char32_t codePoint) {
+    return Fontconfig::Get().Find(codePoint);
+}
 
-FaceFile FallbackFile(int id) { return Fallbacks().File(id); }
+FaceFile FallbackFile(int id) {
+    return Fontconfig::Get().File(id);
+}
 
-void LoadFallbackFaces() { Fallbacks().Load(); }
+void LoadFallbackFaces() {
+    Fontconfig::Get().Load();
+}
 
 } // namespace gdi::text

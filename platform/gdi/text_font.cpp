@@ -33,7 +33,9 @@ const hb_feature_t kFeatures[] = {
     {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
 };
 
-int RoundPixels(hb_position_t value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
+int RoundPixels(hb_position_t value26_6) {
+    return static_cast<int>((value26_6 + 32) >> 6);
+}
 
 int RoundDiv(long long numerator, long long denominator) {
     if (denominator <= 0) {
@@ -42,7 +44,14 @@ int RoundDiv(long long numerator, long long denominator) {
     return static_cast<int>((numerator * 2 + denominator) / (denominator * 2));
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// A pen this far off shows nothing on any screen; bounding it keeps glyph positions in range.
+int BoundPosition(int value) {
+    return std::clamp(value, -(1 << 28), 1 << 28);
+}
+
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
 
 bool IsCombining(char32_t c) {
     if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) {
@@ -63,8 +72,7 @@ std::pair<char32_t, std::size_t> DecodeAt(std::u16string_view text, std::size_t 
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] < 0xE000) {
-        return {0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00),
-                2};
+        return {0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{text[i + 1]} - 0xDC00), 2};
     }
     if (unit >= 0xD800 && unit < 0xE000) {
         return {0xFFFD, 1};
@@ -98,9 +106,8 @@ Font::Font(const FontRequest& request) : request_(request) {
     if (styled) {
         primary = SharedFace::Open(styled->file);
     }
+    ComputeMetrics(primary.get(), request.height, styled && styled->synthesizeBold);
     slots_.emplace_back();
-    slots_[0].synthesizeBold = styled && styled->synthesizeBold;
-    ComputeMetrics(primary.get(), request.height);
     if (primary != nullptr && OpenSlot(slots_[0], primary, false, false)) {
         slots_[0].synthesizeBold = styled->synthesizeBold;
         slots_[0].synthesizeOblique = styled->synthesizeOblique;
@@ -148,7 +155,7 @@ void Font::CloseSlot(Slot& slot) const {
     slot.face = nullptr;
 }
 
-void Font::ComputeMetrics(const SharedFace* shared, int requestedHeight) {
+void Font::ComputeMetrics(const SharedFace* shared, int requestedHeight, bool syntheticBold) {
     long long height = requestedHeight == 0 ? kDefaultCellHeight : requestedHeight;
     const bool cellHeight = height > 0;
     height = std::clamp(std::llabs(height), 1LL, static_cast<long long>(kMaxPixelSize));
@@ -199,15 +206,15 @@ void Font::ComputeMetrics(const SharedFace* shared, int requestedHeight) {
 
     boldStrength_ = std::max(64, pixelSize_ * 64 / 20);
     underlineThickness_ = std::max(1, RoundDiv(underlineThickness * pixelSize_, unitsPerEm));
-    underlineOffset_ = std::clamp(metrics_.ascent + 1, 0,
-                                  std::max(0, metrics_.height - underlineThickness_));
+    underlineOffset_ =
+        std::clamp(metrics_.ascent + 1, 0, std::max(0, metrics_.height - underlineThickness_));
 
     if (averageWidth > 0) {
         metrics_.averageCharWidth = std::max(1, RoundDiv(averageWidth * pixelSize_, unitsPerEm));
     } else {
         metrics_.averageCharWidth = std::max(1, pixelSize_ / 2);
     }
-    if (slots_[0].synthesizeBold) {
+    if (syntheticBold) {
         metrics_.averageCharWidth += RoundPixels(boldStrength_);
         metrics_.maxCharWidth += RoundPixels(boldStrength_);
     }
@@ -226,7 +233,8 @@ int Font::FallbackSlot(int fallbackId) const {
     int index = -1;
     Slot slot;
     if (std::shared_ptr<SharedFace> face = SharedFace::Open(FallbackFile(fallbackId));
-        face != nullptr && OpenSlot(slot, std::move(face), request_.weight >= 600, request_.italic)) {
+        face != nullptr &&
+        OpenSlot(slot, std::move(face), request_.weight >= 600, request_.italic)) {
         slots_.push_back(std::move(slot));
         index = static_cast<int>(slots_.size()) - 1;
     }
@@ -411,6 +419,8 @@ int Font::Draw(PixelBuffer& target, const IntRect& clip, std::uint32_t colour, i
     }
     const ShapedLine& line = ShapeLocked(text);
     colour &= 0x00FFFFFFu;
+    x = BoundPosition(x);
+    top = BoundPosition(top);
     const int baseline = top + metrics_.ascent;
     const bool visible = !area.Empty() && top < area.bottom && top + metrics_.height > area.top;
     for (std::size_t g = 0; visible && g < line.glyphs.size(); ++g) {
@@ -437,12 +447,13 @@ int Font::Draw(PixelBuffer& target, const IntRect& clip, std::uint32_t colour, i
     return line.width;
 }
 
-void Font::Underline(PixelBuffer& target, const IntRect& clip, std::uint32_t colour, int x,
-                     int top, int width) const {
+void Font::Underline(PixelBuffer& target, const IntRect& clip, std::uint32_t colour, int x, int top,
+                     int width) const {
     const IntRect area = clip.Intersect(target.Bounds());
-    const int y = top + underlineOffset_;
-    const IntRect line =
-        IntRect{x, y, x + std::max(width, 0), y + underlineThickness_}.Intersect(area);
+    x = BoundPosition(x);
+    width = std::clamp(width, 0, 1 << 28);
+    const int y = BoundPosition(top) + underlineOffset_;
+    const IntRect line = IntRect{x, y, x + width, y + underlineThickness_}.Intersect(area);
     colour &= 0x00FFFFFFu;
     for (int py = line.top; py < line.bottom; ++py) {
         std::uint32_t* row = target.Row(py);

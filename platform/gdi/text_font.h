@@ -67,7 +67,7 @@ private:
 
     bool OpenSlot(Slot& slot, std::shared_ptr<SharedFace> face, bool bold, bool italic) const;
     void CloseSlot(Slot& slot) const;
-    void ComputeMetrics(const SharedFace* face, int requestedHeight);
+    void ComputeMetrics(const SharedFace* face, int requestedHeight, bool syntheticBold);
     bool HasGlyph(int slot, char32_t codePoint) const;
     int SlotFor(char32_t codePoint, int previousSlot) const;
     int FallbackSlot(int fallbackId) const;

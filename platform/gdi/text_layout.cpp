@@ -10,6 +10,11 @@ namespace gdi::text {
 namespace {
 
 constexpr std::u16string_view kEllipsis = u"...";
+constexpr long long kCoordinateLimit = 1 << 28;
+
+int Bound(long long value) {
+    return static_cast<int>(std::clamp(value, -kCoordinateLimit, kCoordinateLimit));
+}
 
 // One line to draw: its text and which of its units the prefix underlines.
 struct Line {
@@ -24,8 +29,12 @@ struct Geometry {
     int width = 0;
 };
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c < 0xDC00;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c < 0xE000;
+}
 
 // Ideographs and kana break between any two characters, as they carry no spaces.
 bool IsCjk(char16_t c) {
@@ -73,7 +82,9 @@ std::vector<int> UnitAdvances(const Font& font, std::u16string_view text) {
     return advances;
 }
 
-int NextTabStop(int x, int tabWidth) { return (std::max(x, 0) / tabWidth + 1) * tabWidth; }
+int NextTabStop(int x, int tabWidth) {
+    return (std::max(x, 0) / tabWidth + 1) * tabWidth;
+}
 
 Geometry Measure(const Font& font, std::u16string_view text, bool expandTabs, int tabWidth) {
     const std::vector<int> advances = UnitAdvances(font, text);
@@ -127,8 +138,7 @@ void WrapParagraph(std::u16string_view text, const std::vector<int>& advances, i
                 breakEnd = j;
                 breakNext = j;
             }
-            const int next =
-                expandTabs && c == u'\t' ? NextTabStop(x, tabWidth) : x + advances[j];
+            const int next = expandTabs && c == u'\t' ? NextTabStop(x, tabWidth) : x + advances[j];
             if (next > width && breakEnd != kNone) {
                 lines.push_back({offset + lineStart, offset + breakEnd});
                 lineStart = breakNext;
@@ -177,8 +187,9 @@ std::vector<Line> BreakLines(const Font& font, const Line& whole, unsigned forma
             spans.push_back(paragraph);
             continue;
         }
-        const std::u16string_view text = std::u16string_view(whole.text)
-                                             .substr(paragraph.begin, paragraph.end - paragraph.begin);
+        const std::u16string_view text =
+            std::u16string_view(whole.text)
+                .substr(paragraph.begin, paragraph.end - paragraph.begin);
         WrapParagraph(text, UnitAdvances(font, text), width, expandTabs, tabWidth, paragraph.begin,
                       spans);
     }
@@ -245,11 +256,14 @@ void DrawLine(PixelBuffer& target, const IntRect& area, const Font& font, std::u
 } // namespace
 
 int DrawTextInto(PixelBuffer* target, const IntRect& clip, const Font& font, std::uint32_t colour,
-                 std::u16string_view text, IntRect& rect, unsigned format) {
+                 std::u16string_view text, IntRect& given, unsigned format) {
+    // Coordinates this far out show nothing on any screen; bounding them keeps the sums below
+    // from overflowing whatever rect a caller passes.
+    IntRect rect{Bound(given.left), Bound(given.top), Bound(given.right), Bound(given.bottom)};
     if (text.empty()) {
         if ((format & DT_CALCRECT) != 0) {
-            rect.right = rect.left;
-            rect.bottom = rect.top;
+            given.right = given.left;
+            given.bottom = given.top;
         }
         return 0;
     }
@@ -273,10 +287,11 @@ int DrawTextInto(PixelBuffer* target, const IntRect& clip, const Font& font, std
     }
 
     const int lineHeight = metrics.height;
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
+    const int textHeight =
+        Bound(static_cast<long long>(lineHeight) * static_cast<long long>(lines.size()));
     if ((format & DT_CALCRECT) != 0) {
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + textHeight;
+        given.right = Bound(static_cast<long long>(rect.left) + widest);
+        given.bottom = Bound(static_cast<long long>(rect.top) + textHeight);
         return textHeight;
     }
 
@@ -302,8 +317,11 @@ int DrawTextInto(PixelBuffer* target, const IntRect& clip, const Font& font, std
         return result;
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int y = top + lineHeight * static_cast<int>(i);
-        if (y >= area.bottom || y + lineHeight <= area.top) {
+        const long long y = top + static_cast<long long>(lineHeight) * static_cast<long long>(i);
+        if (y >= area.bottom) {
+            break;
+        }
+        if (y + lineHeight <= area.top) {
             continue;
         }
         const int lineWidth = geometries[i].width;
@@ -313,7 +331,8 @@ int DrawTextInto(PixelBuffer* target, const IntRect& clip, const Font& font, std
         } else if ((format & DT_RIGHT) != 0) {
             x = rect.right - lineWidth;
         }
-        DrawLine(*target, area, font, colour, lines[i], geometries[i], x, y, expandTabs);
+        DrawLine(*target, area, font, colour, lines[i], geometries[i], x, static_cast<int>(y),
+                 expandTabs);
     }
     return result;
 }

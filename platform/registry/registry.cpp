@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <unistd.h>
 #include <unordered_map>
@@ -161,16 +160,32 @@ std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
 }
 
-// Reads at most limit + 1 bytes, enough to tell that a file is too big.
+// Reads at most limit + 1 bytes, enough to tell that a file is too big. Sets errno on failure.
 bool ReadHostFile(const std::filesystem::path& path, std::size_t limit, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes.resize(limit + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad())
-        return false;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    constexpr std::size_t kChunk = 64 * 1024;
+    bytes.clear();
+    while (bytes.size() <= limit) {
+        const std::size_t used = bytes.size();
+        bytes.resize(used + kChunk);
+        const ssize_t got = ::read(fd, bytes.data() + used, kChunk);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(used);
+            continue;
+        }
+        if (got < 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return false;
+        }
+        bytes.resize(used + static_cast<std::size_t>(got));
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
     return true;
 }
 

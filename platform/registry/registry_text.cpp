@@ -179,10 +179,13 @@ public:
             line = Trim(line);
             if (line.empty() || line.front() == ';')
                 continue;
-            const bool ok = line.front() == '[' ? ParseSection(line)
-                            : (line.front() == '"' || line.front() == '@')
-                                ? ParseValue(line)
-                                : Fail("not a section, value or comment");
+            bool ok = false;
+            if (line.front() == '[')
+                ok = ParseSection(line);
+            else if (line.front() == '"' || line.front() == '@')
+                ok = ParseValue(line);
+            else
+                ok = Fail("not a section, value or comment");
             if (!ok)
                 return false;
         }

@@ -101,12 +101,14 @@ void InvalidateLocked(Window& window, const gdi::IntRect* area, bool erase) {
         return;
     window.invalid = Union(window.invalid, part.Empty() ? bounds : part);
     window.needsErase = window.needsErase || erase;
-    if (!window.needsPaint) {
-        window.needsPaint = true;
+    {
         std::lock_guard guard(kernel::KernelLock());
-        ++window.queue->paintCount;
+        if (!window.needsPaint)
+            ++window.queue->paintCount;
+        window.queue->paintBlocked = false;
         kernel::WakeWaiters();
     }
+    window.needsPaint = true;
     // Children lie on top of their parent's pixels, so they paint again over the same area.
     for (HWND handle : window.children) {
         Window* child = Find(handle);

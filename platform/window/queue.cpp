@@ -36,10 +36,26 @@ bool MatchesFilter(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) 
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
-bool HasWork(const ThreadQueue& queue) {
-    return !queue.sent.empty() || !queue.posted.empty() || !queue.input.empty() || queue.quit ||
-           queue.paintCount > 0;
+bool InFilter(UINT message, UINT filterMin, UINT filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
 }
+
+// Whether the queue holds something a GetMessageW with this filter would take (or a sent
+// message, which every wait handles).
+bool HasWorkFor(const ThreadQueue& queue, HWND window, UINT filterMin, UINT filterMax) {
+    if (!queue.sent.empty())
+        return true;
+    for (const MSG& msg : queue.posted)
+        if (MatchesFilter(msg, window, filterMin, filterMax))
+            return true;
+    if (!queue.input.empty() && (InFilter(WM_KEYDOWN, filterMin, filterMax) || InFilter(WM_CHAR, filterMin, filterMax)))
+        return true;
+    if (queue.quit && !window)
+        return true;
+    return queue.paintCount > 0 && !queue.paintBlocked && InFilter(WM_PAINT, filterMin, filterMax);
+}
+
+
 
 std::optional<std::uint64_t> NextTimerDue(const ThreadQueue& queue) {
     std::optional<std::uint64_t> next;
@@ -73,28 +89,6 @@ HWND PaintCandidate(ThreadQueue& queue) {
         if (HWND found = search(top))
             return found;
     return nullptr;
-}
-
-// Drops the paint requests of windows that cannot be painted now (hidden or with redrawing
-// off), so that the queue does not report work it cannot deliver. Window lock held; takes the
-// kernel lock.
-void ForgetUnpaintable(ThreadQueue& queue) {
-    int pending = 0;
-    for (HWND top : ZOrder()) {
-        std::function<void(HWND, bool)> walk = [&](HWND handle, bool paintable) {
-            Window* window = Find(handle);
-            if (!window)
-                return;
-            const bool can = paintable && window->redraw && IsReallyVisible(*window);
-            if (window->threadId == queue.threadId && window->needsPaint && can)
-                ++pending;
-            for (HWND child : window->children)
-                walk(child, can);
-        };
-        walk(top, true);
-    }
-    std::lock_guard guard(kernel::KernelLock());
-    queue.paintCount = pending;
 }
 
 // One round of looking for a message; the window lock is taken before the kernel lock.
@@ -147,7 +141,10 @@ std::optional<MSG> TryTakeMessage(ThreadQueue& queue, HWND window, UINT filterMi
             return msg;
         return std::nullopt;
     }
-    ForgetUnpaintable(queue);
+    // Every window waiting for paint is hidden or has redrawing off: nothing to deliver until
+    // the next invalidation.
+    std::lock_guard guard(kernel::KernelLock());
+    queue.paintBlocked = true;
     return std::nullopt;
 }
 
@@ -193,11 +190,18 @@ void HandleSentMessages() {
     }
 }
 
-void WaitForQueue() {
+void WaitForQueue() { WaitForQueueFiltered(nullptr, 0, 0); }
+
+void WaitForQueueFiltered(HWND window, UINT filterMin, UINT filterMax) {
     auto queue = CurrentQueue();
     std::unique_lock lock(kernel::KernelLock());
-    const std::function<bool()> ready = [&queue] { return HasWork(*queue); };
-    kernel::BlockUntil(lock, ready, NextTimerDue(*queue));
+    const std::function<bool()> ready = [&queue, window, filterMin, filterMax] {
+        return HasWorkFor(*queue, window, filterMin, filterMax);
+    };
+    std::optional<std::uint64_t> due;
+    if (InFilter(WM_TIMER, filterMin, filterMax))
+        due = NextTimerDue(*queue);
+    kernel::BlockUntil(lock, ready, due);
 }
 
 } // namespace window
@@ -282,7 +286,7 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
             }
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        WaitForQueue();
+        WaitForQueueFiltered(window, filterMin, filterMax);
     }
 }
 

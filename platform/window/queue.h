@@ -47,6 +47,7 @@ struct ThreadQueue {
     bool quit = false;
     int quitCode = 0;
     int paintCount = 0; // windows of this thread waiting for WM_PAINT
+    bool paintBlocked = false; // none of them can be painted now
     int sendDepth = 0;  // sent messages being handled now
     HWND focus = nullptr;
     HWND active = nullptr;
@@ -63,6 +64,7 @@ void HandleSentMessages();
 
 // Waits until the calling thread's queue has anything to offer. Lock not held.
 void WaitForQueue();
+void WaitForQueueFiltered(HWND window, UINT filterMin, UINT filterMax);
 
 // Adds key input to the queue of the thread that owns the foreground window.
 void RouteKeyInput(const KeyInput& key);

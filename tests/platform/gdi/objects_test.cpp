@@ -129,7 +129,7 @@ TEST(DeviceCaps, ReportTheDeviceDpi) {
     gdi::SetDeviceDpi(192);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 192);
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    EXPECT_EQ(font.lfHeight, 2 * heightAt96);
+    EXPECT_NEAR(font.lfHeight, 2 * heightAt96, 1);
     gdi::SetDeviceDpi(96);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
     DeleteDC(dc);

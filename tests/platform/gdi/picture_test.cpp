@@ -47,7 +47,7 @@ TEST(DecodePicture, ReadsEachFormatWithItsSizeAndColours) {
         {"quad.png", 0},
         {"quad.bmp", 0},
         {"quad_palette.bmp", 0},
-        {"quad.jpg", 48},
+        {"quad.jpg", 8},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -94,7 +94,7 @@ TEST(DecodePicture, DamagedOrHostileFilesFailCleanly) {
     const std::string gif = ReadFixture("quad.gif"), png = ReadFixture("quad.png"),
                       jpeg = ReadFixture("quad.jpg"), bmp = ReadFixture("quad.bmp");
     std::string corruptPng = png;
-    corruptPng[corruptPng.size() / 2] ^= 0x5A;
+    corruptPng[corruptPng.find("IDAT") + 6] ^= 0x5A;
     // A header that asks for a picture of 65535 x 65535 pixels.
     const std::string hugeGif = std::string("GIF89a") + Le16(65535) + Le16(65535) +
                                 std::string("\xF0\x00\x00", 3) + std::string(6, '\0') + "," +

@@ -80,10 +80,13 @@ TEST(TextEngine, CharactersTheSansFaceLacksDrawRealGlyphsNotBoxes) {
 TEST(TextEngine, BoldIsWiderAndDarkerThanRegular) {
     const auto regular = Sans(-13, 400);
     const auto bold = Sans(-13, 700);
-    const std::u16string_view text = u"Programs and Settings";
-    EXPECT_GT(MeasureText(*bold, text, nullptr), MeasureText(*regular, text, nullptr));
-    EXPECT_GT(FindInk(DrawLine(*bold, text), kWhite).count,
-              FindInk(DrawLine(*regular, text), kWhite).count);
+    // The fallback face has no bold of its own, so its bold is made from the regular outlines.
+    for (std::u16string_view text : {u"Programs and Settings", u"\u4E2D\u6587\u83DC\u5355"}) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
+        EXPECT_GT(MeasureText(*bold, text, nullptr), MeasureText(*regular, text, nullptr));
+        EXPECT_GT(FindInk(DrawLine(*bold, text), kWhite).count,
+                  FindInk(DrawLine(*regular, text), kWhite).count);
+    }
     // Bold starts at weight 600.
     EXPECT_EQ(Sans(-13, 599).get(), regular.get());
     EXPECT_EQ(Sans(-13, 600).get(), bold.get());
@@ -197,8 +200,8 @@ TEST(TextEngine, DrawingBlendsTheColourOverWhatIsThereWithinTheClip) {
 }
 
 TEST(TextEngine, ManyThreadsDrawAndMeasureAsOneDoes) {
-    const std::vector<std::u16string> texts = {u"Start", u"Programs", u"\u4E2D\u6587\u5B57",
-                                               u"Settings \u03A9", u"Today", u"Help &About"};
+    const std::vector<std::u16string> texts = {
+        u"Start", u"Programs", u"\u4E2D\u6587\u5B57", u"Settings \u03A9", u"Today", u"Help &About"};
     std::vector<int> expected;
     for (const std::u16string& text : texts) {
         expected.push_back(MeasureText(*Sans(-11), text, nullptr));

@@ -101,8 +101,7 @@ TEST_F(TextLayout, PrefixUnderlinesTheNextCharacterAndIsNotDrawn) {
         for (int x = 0; x < prefixed.Width(); ++x) {
             if (prefixed.At(x, y) != plain.At(x, y)) {
                 ++difference.count;
-                difference.box = {std::min(difference.box.left, x),
-                                  std::min(difference.box.top, y),
+                difference.box = {std::min(difference.box.left, x), std::min(difference.box.top, y),
                                   std::max(difference.box.right, x + 1),
                                   std::max(difference.box.bottom, y + 1)};
                 EXPECT_EQ(prefixed.At(x, y), kBlack);
@@ -141,8 +140,8 @@ TEST_F(TextLayout, HorizontalAlignmentPlacesEachLine) {
         SCOPED_TRACE(c.format);
         const PixelBuffer left = Draw(u"Centre", {20, 10, 220, 100}, DT_LEFT);
         const PixelBuffer placed = Draw(u"Centre", rect, c.format);
-        const int shift = FindInk(placed, placed.Bounds()).box.left -
-                          FindInk(left, left.Bounds()).box.left;
+        const int shift =
+            FindInk(placed, placed.Bounds()).box.left - FindInk(left, left.Bounds()).box.left;
         EXPECT_EQ(20 + shift, c.expectedLeft);
     }
     // Lines of a multi-line text are centred one by one.
@@ -281,6 +280,14 @@ TEST_F(TextLayout, HostileInputEndsQuickly) {
     EXPECT_GT(DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, words, rect,
                            DT_WORDBREAK | DT_EXPANDTABS),
               120);
+    for (unsigned format : {DT_CENTER | DT_VCENTER | DT_SINGLELINE, DT_RIGHT | DT_WORDBREAK,
+                            DT_BOTTOM | DT_SINGLELINE | DT_CALCRECT}) {
+        IntRect huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+        DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, u"Far away\ttext", huge, format);
+        IntRect far{INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX};
+        DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, u"Far away", far, format);
+    }
+    DrawTextLine(buffer, buffer.Bounds(), *font, kBlack, INT_MAX, INT_MIN, u"Far away");
     std::u16string surrogates(101, u'\xD83D');
     rect = {0, 0, 30, 20};
     EXPECT_GT(DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, surrogates, rect,

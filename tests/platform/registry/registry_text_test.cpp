@@ -95,8 +95,10 @@ TEST(RegistryTextTest, WrittenTextReadsBackToTheSameValuesAndBytes) {
     EXPECT_EQ(Data(data, Root::CurrentUser, osmik, u"Long")->size(), 0x32u);
     EXPECT_EQ(data.FindValue(Root::CurrentUser, osmik, u"Big")->type, 0x12345u);
     EXPECT_EQ(data.FindValue(Root::CurrentUser, osmik, u"Odd")->type, REG_SZ);
-    EXPECT_EQ(data.FindValue(Root::LocalMachine, u"SOFTWARE\\Microsoft\\Shell\\Rai\\:MSStart", u""),
-              nullptr);
+    // A value named "@" is not the default value.
+    const WideView start = u"SOFTWARE\\Microsoft\\Shell\\Rai\\:MSStart";
+    EXPECT_NE(data.FindValue(Root::LocalMachine, start, u"@"), nullptr);
+    EXPECT_EQ(data.FindValue(Root::LocalMachine, start, u""), nullptr);
     // Keys that only lead to others are there, without a section of their own.
     EXPECT_NE(data.FindKey(Root::CurrentUser, u"Software\\Microsoft"), nullptr);
 }

@@ -1,0 +1,332 @@
+// Windows, queues, cross-thread sends, subclassing, hotkeys, dialogs and message boxes.
+#include "platform/kernel/journal.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+#include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every message a test window receives, in order.
+std::vector<std::string>* recorded = nullptr;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (recorded) {
+        switch (message) {
+        case WM_DESTROY: {
+            WCHAR title[32] = {0};
+            GetWindowTextW(window, title, 32);
+            recorded->push_back("destroy " + WideToUtf8(title));
+            break;
+        }
+        case WM_KEYDOWN: recorded->push_back("keydown " + std::to_string(wParam)); break;
+        case WM_KEYUP: recorded->push_back("keyup " + std::to_string(wParam)); break;
+        case WM_CHAR: recorded->push_back("char " + std::to_string(wParam)); break;
+        case WM_HOTKEY:
+            recorded->push_back("hotkey " + std::to_string(wParam) + " " + std::to_string(LOWORD(lParam)) + " " +
+                                std::to_string(HIWORD(lParam)));
+            break;
+        case WM_USER + 1: recorded->push_back("user thread " + std::to_string(GetCurrentThreadId())); return 42;
+        default: break;
+        }
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kernel::SetClockMode(kernel::ClockMode::Virtual);
+        recorded = &messages;
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = &RecordingProc;
+            windowClass.lpszClassName = u"TestWindow";
+            RegisterClassW(&windowClass);
+            registered = true;
+        }
+    }
+    void TearDown() override { recorded = nullptr; }
+
+    HWND MakeWindow(const WCHAR* title, HWND parent = nullptr, DWORD style = WS_VISIBLE) {
+        return CreateWindowExW(0, u"TestWindow", title, style | (parent ? WS_CHILD : 0), 0, 0, 100, 100, parent,
+                               nullptr, nullptr, nullptr);
+    }
+
+    // Handles everything queued for this thread.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    kernel::AttachedProcess self{u"\\Windows\\windowtest.exe"};
+    std::vector<std::string> messages;
+};
+
+TEST_F(WindowTest, DestroyingAWindowDestroysItsChildrenFirst) {
+    HWND parent = MakeWindow(u"parent");
+    HWND child = MakeWindow(u"child", parent);
+    MakeWindow(u"grandchild", child);
+    messages.clear();
+    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_EQ(messages, (std::vector<std::string>{"destroy grandchild", "destroy child", "destroy parent"}));
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(WindowTest, CrossThreadSendIsHandledOnTheOwnersThreadWhileItWaits) {
+    HWND window = MakeWindow(u"owner");
+    static HWND target;
+    static std::atomic<LRESULT> result{0};
+    target = window;
+    HANDLE worker = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            result = SendMessageW(target, WM_USER + 1, 0, 0);
+            PostMessageW(target, WM_CLOSE, 0, 0);
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    // The owner sits in its message loop; the send is handled inside GetMessageW.
+    MSG msg;
+    while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0))
+        DispatchMessageW(&msg);
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    EXPECT_EQ(result.load(), 42);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "user thread " + std::to_string(GetCurrentThreadId()));
+}
+
+TEST_F(WindowTest, QuitMessageEndsTheLoopWithItsCode) {
+    PostQuitMessage(3);
+    MSG msg;
+    EXPECT_FALSE(GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3u);
+}
+
+TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
+    static kernel::ProgramImage image{"finder", [](HINSTANCE, LPCWSTR) -> int {
+                                          return FindWindowW(u"TestWindow", u"Target") ? 1 : 0;
+                                      }};
+    HWND window = MakeWindow(u"Target");
+    auto process = kernel::StartProcess(&image, u"\\finder.exe", u"");
+    HANDLE handle = kernel::AddHandle(process);
+    WaitForSingleObject(handle, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(handle, &code);
+    CloseHandle(handle);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(FindWindowW(u"testwindow", nullptr), window);
+    EXPECT_EQ(FindWindowW(u"TestWindow", u"Missing"), nullptr);
+    DestroyWindow(window);
+}
+
+WNDPROC originalProc = nullptr;
+LRESULT SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && recorded) {
+        recorded->push_back("subclass " + std::to_string(wParam));
+        if (wParam == VK_RIGHT)
+            return 0; // swallowed before the window sees it
+    }
+    return CallWindowProcW(originalProc, window, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, SubclassSeesKeysBeforeTheWindow) {
+    HWND window = MakeWindow(u"keys");
+    SetForegroundWindow(window);
+    SetFocus(window);
+    originalProc = reinterpret_cast<WNDPROC>(SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    ASSERT_EQ(originalProc, &RecordingProc);
+    messages.clear();
+    keybd_event(VK_RIGHT, 0, 0, 0);
+    keybd_event(VK_DOWN, 0, 0, 0);
+    Pump();
+    EXPECT_EQ(messages, (std::vector<std::string>{"subclass 39", "subclass 40", "keydown 40"}));
+    DestroyWindow(window);
+}
+
+TEST_F(WindowTest, TranslatedLettersArriveAsCharacters) {
+    HWND window = MakeWindow(u"typing");
+    SetForegroundWindow(window);
+    SetFocus(window);
+    messages.clear();
+    keybd_event('A', 0, 0, 0);
+    keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    EXPECT_EQ(messages, (std::vector<std::string>{"keydown 65", "char 97", "keyup 65"}));
+    DestroyWindow(window);
+}
+
+TEST_F(WindowTest, HotkeysReportPressAndReleaseAndCannotBeTakenTwice) {
+    HWND holder = MakeWindow(u"holder");
+    HWND other = MakeWindow(u"other");
+    SetForegroundWindow(other);
+    SetFocus(other);
+    ASSERT_TRUE(RegisterHotKey(holder, 7, MOD_KEYUP, VK_F6));
+    EXPECT_FALSE(RegisterHotKey(other, 1, MOD_KEYUP, VK_F6));
+    EXPECT_EQ(GetLastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+
+    messages.clear();
+    keybd_event(VK_F6, 0, 0, 0);
+    keybd_event(VK_F6, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    // The focused window never sees the key.
+    EXPECT_EQ(messages, (std::vector<std::string>{"hotkey 7 0 117", "hotkey 7 4096 117"}));
+
+    // The system library's export takes the key away, so another window may have it.
+    HMODULE coredll = LoadLibraryW(u"coredll.dll");
+    using Unregister = BOOL (*)(UINT, UINT);
+    auto unregister = reinterpret_cast<Unregister>(GetProcAddressW(coredll, u"UnregisterFunc1"));
+    ASSERT_NE(unregister, nullptr);
+    EXPECT_TRUE(unregister(MOD_KEYUP, VK_F6));
+    EXPECT_TRUE(RegisterHotKey(other, 1, MOD_KEYUP, VK_F6));
+    EXPECT_TRUE(UnregisterHotKey(other, 1));
+    DestroyWindow(holder);
+    DestroyWindow(other);
+}
+
+INT_PTR EndingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongW(dialog, DWL_USER, lParam);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        EndDialog(dialog, GetWindowLongW(dialog, DWL_USER) + 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(WindowTest, ModalDialogEndsWithEndDialogsResultAndDisablesItsOwner) {
+    HWND owner = MakeWindow(u"owner");
+    static const DialogItemTemplate items[] = {
+        {u"TestWindow", u"item", 1001, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 40, 12},
+    };
+    static const DialogTemplate dialog{DS_SETFONT | WS_POPUP, 0, 0, 0, 160, 100, u"Modal", 8, u"Tahoma", items, 1};
+    static HWND ownerSeen;
+    static BOOL ownerEnabledDuring;
+    ownerSeen = owner;
+    auto proc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+        if (message == WM_INITDIALOG) {
+            ownerEnabledDuring = IsWindowEnabled(ownerSeen);
+            EXPECT_NE(GetDlgItem(window, 1001), nullptr);
+            EXPECT_EQ(GetParent(window), ownerSeen);
+        }
+        return EndingDialogProc(window, message, wParam, lParam);
+    };
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &dialog, owner, proc, 41), 42);
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
+TEST_F(WindowTest, DialogTextsAndChecksGoThroughTheControls) {
+    static const DialogItemTemplate items[] = {
+        {u"TestWindow", u"first", 10, WS_VISIBLE, 0, 4, 4, 40, 10},
+    };
+    static const DialogTemplate dialog{WS_POPUP, 0, 0, 0, 100, 60, u"Texts", 0, nullptr, items, 1};
+    HWND window = CreateDialogIndirectParamW(nullptr, &dialog, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(window, nullptr);
+    WCHAR buffer[4];
+    EXPECT_EQ(GetDlgItemTextW(window, 10, buffer, 4), 3u);
+    EXPECT_EQ(WideStr(buffer), u"fir");
+    EXPECT_TRUE(SetDlgItemTextW(window, 10, u"123"));
+    BOOL translated = FALSE;
+    EXPECT_EQ(GetDlgItemInt(window, 10, &translated, FALSE), 123u);
+    EXPECT_TRUE(translated);
+    WCHAR className[16];
+    GetClassNameW(window, className, 16);
+    EXPECT_EQ(WideStr(className), u"Dialog");
+    DestroyWindow(window);
+}
+
+TEST_F(WindowTest, MessageBoxAnswersKeysAndIsJournaled) {
+    HWND owner = MakeWindow(u"owner");
+    SetForegroundWindow(owner);
+    journal::ClearRecent();
+    // The answer is typed before the box opens; it is waiting in the queue.
+    static HWND ownerHandle;
+    ownerHandle = owner;
+    HANDLE typist = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            // Wait until the box is in front, then move to "No" and choose it.
+            while (GetForegroundWindow() == ownerHandle)
+                Sleep(10);
+            keybd_event(VK_RIGHT, 0, 0, 0);
+            keybd_event(VK_RETURN, 0, 0, 0);
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    EXPECT_EQ(MessageBoxW(owner, u"Delete it?", u"Confirm", MB_YESNO | MB_ICONWARNING), IDNO);
+    WaitForSingleObject(typist, INFINITE);
+    CloseHandle(typist);
+    const auto lines = journal::Recent();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("\"event\":\"message.box\",\"caption\":\"Confirm\",\"text\":\"Delete it?\",\"buttons\":\"yesno\""),
+              std::string::npos)
+        << lines.front();
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
+TEST_F(WindowTest, TimersFollowTheDeviceClock) {
+    HWND window = MakeWindow(u"timer");
+    SetTimer(window, 5, 200, nullptr);
+    const DWORD start = GetTickCount();
+    MSG msg;
+    ASSERT_TRUE(GetMessageW(&msg, nullptr, WM_TIMER, WM_TIMER));
+    EXPECT_EQ(msg.wParam, 5u);
+    EXPECT_EQ(GetTickCount() - start, 200u);
+    KillTimer(window, 5);
+    DestroyWindow(window);
+}
+
+TEST_F(WindowTest, PaintingReachesTheScreen) {
+    static auto paintRed = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            RECT client;
+            GetClientRect(window, &client);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &client, red);
+            DeleteObject(red);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = paintRed;
+    windowClass.lpszClassName = u"RedWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, u"RedWindow", u"red", WS_VISIBLE | WS_BORDER, 10, 20, 30, 40, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_TRUE(window::AnyPaintPending());
+    Pump();
+    EXPECT_FALSE(window::AnyPaintPending());
+    gdi::PixelBuffer screen(window::ScreenWidth(), window::ScreenHeight());
+    window::ComposeScreen(screen);
+    EXPECT_EQ(screen.At(10, 20), 0x000000u);  // the border
+    EXPECT_EQ(screen.At(11, 21), 0xFF0000u);  // the client area
+    EXPECT_EQ(screen.At(38, 58), 0xFF0000u);
+    EXPECT_EQ(screen.At(39, 59), 0x000000u);
+    EXPECT_EQ(screen.At(40, 60), 0x000000u);  // outside: the empty screen
+    DestroyWindow(window);
+}
+
+} // namespace
