@@ -14,6 +14,25 @@ void DrawMasked(const Target& target, const IntRect& dest, const MaskedImage& pi
     auto draw = [&](const Source& part, int top, DWORD rop) {
         Blit(target, dest, &part, 0, top, picture.width, picture.height, rop, blackOnWhite);
     };
+    auto holds = [&](const PixelBuffer* part, int top) {
+        return part->Width() >= picture.width && top >= 0 &&
+               part->Height() >= top + picture.height;
+    };
+    // The common case, an icon at its own size in a colour target, in one pass.
+    if (drawMask && drawImage && target.pixels && !target.mono && !picture.imageMono &&
+        dest.Width() == picture.width && dest.Height() == picture.height &&
+        holds(picture.mask, picture.maskTop) && holds(picture.image, picture.imageTop)) {
+        const IntRect clipped = dest.Intersect(target.clip);
+        for (int y = clipped.top; y < clipped.bottom; ++y) {
+            const int from = clipped.left - dest.left;
+            const std::uint32_t* m = picture.mask->Row(picture.maskTop + y - dest.top) + from;
+            const std::uint32_t* i = picture.image->Row(picture.imageTop + y - dest.top) + from;
+            std::uint32_t* row = target.pixels->Row(y) + clipped.left;
+            for (int x = 0; x < clipped.Width(); ++x)
+                row[x] = (row[x] & m[x]) ^ i[x];
+        }
+        return;
+    }
     if (drawMask && drawImage) {
         draw(mask, picture.maskTop, SRCAND);
         draw(image, picture.imageTop, SRCINVERT);
