@@ -1,7 +1,9 @@
 // Start-up of every platform floor on one device folder.
 #include "platform/boot.h"
 
+#include "platform/controls/controls.h"
 #include "platform/kernel/journal.h"
+#include "platform/menus/menus.h"
 #include "platform/kernel/process.h"
 #include "platform/registry/registry.h"
 #include "platform/storage/storage.h"
@@ -47,6 +49,8 @@ PlatformStatus StartPlatform(const PlatformConfig& config) {
     std::string registryReport;
     if (!registry::Open(config.deviceFolder / "registry.reg", &registryReport))
         status.report = registryReport;
+    controls::RegisterControlClasses();
+    menus::RegisterMenuClasses();
     status.ok = true;
     return status;
 }

@@ -19,9 +19,20 @@ struct StringResource {
     UINT id;
     const WCHAR* text;
 };
+// Every other resource a program image carries, found by type and id. Each floor that reads a
+// type knows its data: a dialog is a DialogTemplate, a menu a MenuTemplate, a menu bar a
+// MenuBarTemplate, an icon or bitmap a PixelArt.
+enum class ResourceType { Dialog, Menu, MenuBar, Icon, Bitmap };
+struct Resource {
+    ResourceType type;
+    UINT id;
+    const void* data;
+};
 struct ResourceTable {
     const StringResource* strings = nullptr;
     std::size_t stringCount = 0;
+    const Resource* resources = nullptr;
+    std::size_t resourceCount = 0;
 };
 
 // A program the device can run. A device .exe file names its image (see ResolveImage).

@@ -1,4 +1,4 @@
-// String resources of program images: LoadStringW and a lookup in a resource table.
+// Resources of program images: LoadStringW, and the lookup of any resource by type and id.
 #include "platform/kernel/resources.h"
 
 #include "platform/text/wide.h"
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace kernel {
 
-const kernel::ResourceTable* ResourcesOfModule(HINSTANCE instance) {
+const ResourceTable* ResourcesOfModule(HINSTANCE instance) {
     std::shared_ptr<kernel::Process> owner;
     const kernel::ProgramImage* image = nullptr;
     if (instance) {
@@ -23,7 +23,32 @@ const kernel::ResourceTable* ResourcesOfModule(HINSTANCE instance) {
     return image ? image->resources : nullptr;
 }
 
-} // namespace
+const void* FindModuleResource(HINSTANCE instance, ResourceType type, UINT id) {
+    const ResourceTable* table = ResourcesOfModule(instance);
+    if (!table) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < table->resourceCount; ++i) {
+        const Resource& entry = table->resources[i];
+        if (entry.type == type && entry.id == id)
+            return entry.data;
+    }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+const void* FindModuleResource(HINSTANCE instance, ResourceType type, LPCWSTR name) {
+    if (!IS_INTRESOURCE(name)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return FindModuleResource(instance, type, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+}
+
+} // namespace kernel
+
+using kernel::ResourcesOfModule;
 
 const WCHAR* FindStringResource(const kernel::ResourceTable& table, UINT id) {
     if (!table.strings || table.stringCount == 0)

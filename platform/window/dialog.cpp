@@ -1,6 +1,8 @@
 // The dialog manager: the "Dialog" class, creation from templates, modal loops and navigation.
 #include "platform/window/dialog.h"
 
+#include "platform/kernel/resources.h"
+
 #include "platform/kernel/process.h"
 #include "platform/text/wide.h"
 #include "platform/window/window_manager.h"
@@ -440,4 +442,18 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
 
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
+    const void* found = kernel::FindModuleResource(instance, kernel::ResourceType::Dialog, templateName);
+    if (!found)
+        return nullptr;
+    return CreateDialogIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(found), parent, proc, param);
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
+    const void* found = kernel::FindModuleResource(instance, kernel::ResourceType::Dialog, templateName);
+    if (!found)
+        return -1;
+    return DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(found), parent, proc, param);
 }
