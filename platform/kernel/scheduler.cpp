@@ -1,12 +1,14 @@
 // The kernel lock, blocking waits and the device clock with its real and virtual modes.
 #include "platform/kernel/scheduler.h"
 
+#include "platform/kernel/process.h"
 #include "platform/kernel/thread_record.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -59,6 +61,22 @@ bool AdvanceIfIdle(SchedulerState& state) {
     state.virtualNow.store(*next);
     state.changed.notify_all();
     return true;
+}
+
+// A thread whose process has ended stops at its next wait, as if it had ended with the process:
+// it never runs the program's code again, so nothing it holds can be used after the program
+// freed it. It stays blocked without a deadline, which never holds the virtual clock back.
+[[noreturn]] void ParkForever(SchedulerState& state, std::unique_lock<std::mutex>& lock, ThreadRecord& self) {
+    static const std::function<bool()> never = [] { return false; };
+    // Never destroyed: the host process may end while parked threads still wait on it.
+    static auto* parked = new std::condition_variable;
+    self.blocked = true;
+    self.ready = &never;
+    self.deadline.reset();
+    self.idleProbe = false;
+    state.changed.notify_all();
+    for (;;)
+        parked->wait(lock);
 }
 
 } // namespace
@@ -143,6 +161,8 @@ bool BlockUntilImpl(std::unique_lock<std::mutex>& lock, const std::function<bool
 
     bool result = false;
     for (;;) {
+        if (self->process && self->process->HasExited())
+            ParkForever(state, lock, *self);
         if (ready()) {
             result = true;
             break;

@@ -229,3 +229,24 @@ TEST_F(KernelTest, DeviceLibrariesAndVersion) {
     EXPECT_EQ(info.dwMajorVersion, 4u);
     SetOSMajorVersion(5);
 }
+
+TEST_F(KernelTest, ThreadsOfAnEndedProcessStopAtTheirNextWait) {
+    // A worker sleeping past its process's end must not run the program's code again.
+    static std::atomic<int> steps;
+    steps = 0;
+    const DWORD code = RunProcess([](HINSTANCE, LPCWSTR) -> int {
+        HANDLE worker = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
+            steps = 1;
+            Sleep(25000);
+            steps = 2;
+            return 0;
+        }, nullptr, 0, nullptr);
+        CloseHandle(worker);
+        while (steps.load() == 0)
+            Sleep(1);
+        return 7;
+    });
+    EXPECT_EQ(code, 7u);
+    Sleep(60000);
+    EXPECT_EQ(steps.load(), 1);
+}
