@@ -82,6 +82,23 @@ constexpr UINT IDS_LABEL_TIME = 40349;           // "Time(ms)"
 constexpr UINT IDS_LABEL_PARAMETER = 40350;      // "Parameter"
 constexpr UINT IDS_STEP_CONTENT_MISSING = 40351; // "Please input content!"
 
+// Icons (16 and 32 pixels each) and the bitmap of batch-step images. They share numbers with
+// dialogs, which is no clash: resources are found by type and id.
+constexpr UINT IDI_PROGRAM = 107;       // the program's picture, as the About dialog shows it
+constexpr UINT IDI_DOCUMENT = 108;      // a generic program or document
+constexpr UINT IDI_PARENT_FOLDER = 111; // a folder with an upward arrow
+constexpr UINT IDI_PROGRAM_SMALL = 114; // the program's picture beside the editor's roots
+constexpr UINT IDI_SEPARATOR = 116;     // a separator line
+constexpr UINT IDI_KEY = 117;           // a key: Restart
+constexpr UINT IDI_POWER = 119;         // a power button: Shut Down
+constexpr UINT IDI_LIGHT_BULB = 121;    // a light bulb: the backlight
+constexpr UINT IDI_COPY = 122;          // two pages: Copy
+constexpr UINT IDI_PASTE = 123;         // a clipboard: Paste
+constexpr UINT IDI_BATCH = 128;         // a command prompt: batch files
+// Eight 16x16 images side by side, pure white transparent, one per batch step kind in the order
+// Run, Sleep, Press Key, Key Down, Key Up, Copy File, Delete File, Beep.
+constexpr UINT IDB_BATCH_STEPS = 126;
+
 // Every string id lies in this range.
 constexpr UINT IDS_FIRST = 40005;
 constexpr UINT IDS_LAST = 40366;

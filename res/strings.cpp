@@ -1,9 +1,12 @@
 // Talvo's string table: every user-visible text that the program loads by id.
 #include "res/resources.h"
 
+#include "res/icons.h"
 #include "res/resource_ids.h"
 
 #include <iterator>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -75,10 +78,21 @@ constexpr bool IdsAscend() {
 }
 static_assert(IdsAscend(), "string table ids must be unique and in ascending order");
 
-constexpr kernel::ResourceTable kTable{kStrings, std::size(kStrings)};
+// Every resource but the strings, gathered once from the files that define them.
+const std::vector<kernel::Resource>& OtherResources() {
+    static const std::vector<kernel::Resource> gathered = [] {
+        std::vector<kernel::Resource> all;
+        for (std::span<const kernel::Resource> part : {IconResources()})
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }();
+    return gathered;
+}
 
 } // namespace
 
 const kernel::ResourceTable& TalvoResources() {
-    return kTable;
+    static const kernel::ResourceTable table{kStrings, std::size(kStrings), OtherResources().data(),
+                                             OtherResources().size()};
+    return table;
 }

@@ -157,7 +157,10 @@ LONG CopyData(const RegistryValue& value, LPDWORD type, BYTE* data, LPDWORD size
 }
 
 std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    std::string quoted(1, '"');
+    quoted += path.string();
+    quoted += '"';
+    return quoted;
 }
 
 // Reads at most limit + 1 bytes, enough to tell that a file is too big. Sets errno on failure.

@@ -60,6 +60,57 @@ struct NMHDR {
     UINT code;
 };
 
+// Notification codes that every common control shares (NMHDR::code).
+constexpr UINT NM_FIRST = 0u;
+constexpr UINT NM_OUTOFMEMORY = NM_FIRST - 1u;
+constexpr UINT NM_CLICK = NM_FIRST - 2u;
+constexpr UINT NM_DBLCLK = NM_FIRST - 3u;
+constexpr UINT NM_RETURN = NM_FIRST - 4u;
+constexpr UINT NM_RCLICK = NM_FIRST - 5u;
+constexpr UINT NM_RDBLCLK = NM_FIRST - 6u;
+constexpr UINT NM_SETFOCUS = NM_FIRST - 7u;
+constexpr UINT NM_KILLFOCUS = NM_FIRST - 8u;
+
+// Owner draw: what WM_MEASUREITEM and WM_DRAWITEM carry to the owner of a menu or control.
+constexpr UINT ODT_MENU = 1;
+constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_COMBOBOX = 3;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODT_LISTVIEW = 102;
+
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+
+struct MEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+};
+using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
 // Parameter packing, as on the device.
 constexpr WORD LOWORD(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
 constexpr WORD HIWORD(DWORD_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
