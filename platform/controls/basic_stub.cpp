@@ -1,6 +1,0 @@
-// Placeholder until the control lands; its own file replaces this one.
-#include "platform/controls/controls.h"
-
-namespace controls {
-void RegisterBasicControlClasses() {}
-} // namespace controls

@@ -1,0 +1,528 @@
+// The up-down control: two arrow buttons beside a buddy window. With a list box as buddy each
+// step moves the list's selection; with any other buddy it steps a number within a range.
+#include "platform/controls/up_down.h"
+
+#include "platform/controls/control_support.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/scroll_bar.h"
+#include "platform/text/wide.h"
+
+#include <algorithm>
+#include <map>
+
+namespace controls {
+namespace {
+
+using namespace support;
+
+// Sent to the control by its buddy's subclass for an arrow key; wParam is the Part.
+constexpr UINT kStepFromKey = WM_USER + 200;
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kFirstRepeat = 400;
+constexpr UINT kNextRepeat = 100;
+
+// The two buttons: the first is the left (or upper) one.
+enum Part : int { None = 0, First = 1, Second = 2 };
+
+struct UpDownState {
+    HWND buddy = nullptr;
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+    Part pressed = None;
+    bool tracking = false;
+};
+
+StateTable<UpDownState>& States() {
+    static StateTable<UpDownState> table;
+    return table;
+}
+
+// The buddies with the arrow-key subclass: their previous procedure and their control.
+struct BuddyLink {
+    WNDPROC previous = nullptr;
+    HWND upDown = nullptr;
+};
+
+struct BuddyLinks {
+    std::mutex lock;
+    std::map<HWND, BuddyLink> links;
+};
+
+BuddyLinks& Links() {
+    static BuddyLinks links;
+    return links;
+}
+
+bool IsListBox(HWND window) {
+    WCHAR className[16] = {0};
+    return window && GetClassNameW(window, className, 16) > 0 &&
+           WideEqualNoCase(className, WC_LISTBOXW);
+}
+
+bool IsHorizontal(HWND upDown) {
+    return HasStyle(upDown, UDS_HORZ);
+}
+
+// The change a button makes: for a list the first button goes back a row; for a number the
+// right or upper button counts up.
+int DeltaOf(HWND upDown, const UpDownState& state, Part part) {
+    if (part == None)
+        return 0;
+    const bool forward =
+        IsListBox(state.buddy) || IsHorizontal(upDown) ? part == Second : part == First;
+    return forward ? 1 : -1;
+}
+
+void SendScroll(HWND upDown, WORD code, int position) {
+    HWND parent = GetParent(upDown);
+    if (!parent)
+        return;
+    SendMessageW(parent, IsHorizontal(upDown) ? WM_HSCROLL : WM_VSCROLL,
+                 MAKEWPARAM(code, static_cast<WORD>(static_cast<short>(position))),
+                 reinterpret_cast<LPARAM>(upDown));
+}
+
+// Asks the parent whether the step may happen (UDN_DELTAPOS); true when it may.
+bool StepAllowed(HWND upDown, int position, int delta) {
+    HWND parent = GetParent(upDown);
+    if (!parent)
+        return true;
+    NMUPDOWN notice{
+        {upDown, static_cast<UINT_PTR>(GetDlgCtrlID(upDown)), UDN_DELTAPOS}, position, delta};
+    return SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID(upDown)),
+                        reinterpret_cast<LPARAM>(&notice)) == 0;
+}
+
+int Wrapped(int value, int low, int high, bool wrap) {
+    if (value > high)
+        return wrap ? low : high;
+    if (value < low)
+        return wrap ? high : low;
+    return value;
+}
+
+void ShowInBuddy(HWND upDown, const UpDownState& state) {
+    if (!state.buddy || IsListBox(state.buddy) || !HasStyle(upDown, UDS_SETBUDDYINT))
+        return;
+    WCHAR text[16];
+    WideFormat(text, 16, u"%d", state.position);
+    SetWindowTextW(state.buddy, text);
+}
+
+// A number buddy's text is read back first, so that what the user typed is stepped from.
+void ReadBuddy(HWND upDown, UpDownState& state) {
+    if (!state.buddy || IsListBox(state.buddy) || !HasStyle(upDown, UDS_SETBUDDYINT))
+        return;
+    WCHAR text[32] = {0};
+    GetWindowTextW(state.buddy, text, 32);
+    const WCHAR* end = nullptr;
+    const LONG value = WideToLong(text, &end, 10);
+    if (end != text)
+        state.position = std::clamp<int>(value, std::min(state.minimum, state.maximum),
+                                         std::max(state.minimum, state.maximum));
+}
+
+void StepList(HWND upDown, HWND list, int delta) {
+    const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    if (count <= 0)
+        return;
+    const auto current = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+    int row = 0;
+    if (current < 0)
+        row = delta > 0 ? 0 : count - 1;
+    else
+        row = Wrapped(current + delta, 0, count - 1, HasStyle(upDown, UDS_WRAP));
+    if (row == current || !StepAllowed(upDown, current, delta))
+        return;
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    // The list's parent hears of the change as if the user had picked the row in the list.
+    if (HasStyle(list, LBS_NOTIFY))
+        NotifyParent(list, LBN_SELCHANGE);
+    SendScroll(upDown, SB_THUMBPOSITION, row);
+}
+
+void StepNumber(HWND upDown, UpDownState& state, int delta) {
+    ReadBuddy(upDown, state);
+    // A range given high to low counts the other way.
+    if (state.minimum > state.maximum)
+        delta = -delta;
+    const int low = std::min(state.minimum, state.maximum);
+    const int high = std::max(state.minimum, state.maximum);
+    const int next = Wrapped(state.position + delta, low, high, HasStyle(upDown, UDS_WRAP));
+    if (next == state.position || !StepAllowed(upDown, state.position, delta))
+        return;
+    state.position = next;
+    ShowInBuddy(upDown, state);
+    SendScroll(upDown, SB_THUMBPOSITION, next);
+}
+
+void Step(HWND upDown, UpDownState& state, Part part) {
+    if (HasStyle(upDown, WS_DISABLED) || (state.buddy && !IsWindowEnabled(state.buddy)))
+        return;
+    const int delta = DeltaOf(upDown, state, part);
+    if (IsListBox(state.buddy))
+        StepList(upDown, state.buddy, delta);
+    else
+        StepNumber(upDown, state, delta);
+}
+
+// The buddy.
+
+LRESULT BuddyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+void Subclass(HWND buddy, HWND upDown) {
+    BuddyLinks& links = Links();
+    {
+        std::lock_guard guard(links.lock);
+        auto found = links.links.find(buddy);
+        if (found != links.links.end()) {
+            found->second.upDown = upDown;
+            return;
+        }
+    }
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongW(buddy, GWL_WNDPROC));
+    {
+        std::lock_guard guard(links.lock);
+        links.links[buddy] = BuddyLink{previous, upDown};
+    }
+    SetWindowLongW(buddy, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&BuddyProc));
+}
+
+// The subclass stays while something subclassed the buddy after it; it then only passes
+// messages on.
+void Unsubclass(HWND buddy, HWND upDown) {
+    BuddyLinks& links = Links();
+    WNDPROC previous = nullptr;
+    {
+        std::lock_guard guard(links.lock);
+        auto found = links.links.find(buddy);
+        if (found == links.links.end() || found->second.upDown != upDown)
+            return;
+        found->second.upDown = nullptr;
+        if (reinterpret_cast<WNDPROC>(GetWindowLongW(buddy, GWL_WNDPROC)) != &BuddyProc)
+            return;
+        previous = found->second.previous;
+        links.links.erase(found);
+    }
+    SetWindowLongW(buddy, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+}
+
+BuddyLink LinkOf(HWND buddy) {
+    BuddyLinks& links = Links();
+    std::lock_guard guard(links.lock);
+    auto found = links.links.find(buddy);
+    return found == links.links.end() ? BuddyLink{} : found->second;
+}
+
+Part PartOfKey(HWND upDown, WPARAM key) {
+    if (IsHorizontal(upDown))
+        return key == VK_LEFT ? First : key == VK_RIGHT ? Second : None;
+    return key == VK_UP ? First : key == VK_DOWN ? Second : None;
+}
+
+LRESULT BuddyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const BuddyLink link = LinkOf(window);
+    if (!link.previous)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        {
+            BuddyLinks& links = Links();
+            std::lock_guard guard(links.lock);
+            links.links.erase(window);
+        }
+        return CallWindowProcW(link.previous, window, message, wParam, lParam);
+    }
+    const bool active =
+        link.upDown && IsWindow(link.upDown) && HasStyle(link.upDown, UDS_ARROWKEYS);
+    if (active && message == WM_KEYDOWN) {
+        if (const Part part = PartOfKey(link.upDown, wParam)) {
+            SendMessageW(link.upDown, kStepFromKey, static_cast<WPARAM>(part), 0);
+            return 0;
+        }
+    }
+    LRESULT result = CallWindowProcW(link.previous, window, message, wParam, lParam);
+    if (active && message == WM_GETDLGCODE) {
+        // The arrows that step belong to the buddy; with side arrows, up and down are left to
+        // the dialog, which moves the focus with them.
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg && msg->message == WM_KEYDOWN) {
+            if (PartOfKey(link.upDown, msg->wParam) != None)
+                result |= DLGC_WANTARROWS;
+            else if (IsHorizontal(link.upDown) && (msg->wParam == VK_UP || msg->wParam == VK_DOWN))
+                result &= ~DLGC_WANTARROWS;
+        }
+    }
+    return result;
+}
+
+// Puts the control on the buddy's edge; the buddy gives up the room. Bordered neighbours share
+// their touching border line.
+void AlignWithBuddy(HWND upDown, HWND buddy) {
+    const DWORD style = StyleOf(upDown);
+    if (!(style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) || !buddy)
+        return;
+    HWND parent = GetParent(upDown);
+    RECT buddyRect;
+    RECT ownRect;
+    if (!parent || GetParent(buddy) != parent || !GetWindowRect(buddy, &buddyRect) ||
+        !GetWindowRect(upDown, &ownRect))
+        return;
+    POINT origin{buddyRect.left, buddyRect.top};
+    ScreenToClient(parent, &origin);
+    const int buddyWidth = buddyRect.right - buddyRect.left;
+    const int height = buddyRect.bottom - buddyRect.top;
+    int width = ownRect.right - ownRect.left;
+    if (width <= 0)
+        width = (style & UDS_HORZ) ? 2 * height : GetSystemMetrics(SM_CXVSCROLL);
+    const int overlap = HasStyle(buddy, WS_BORDER) ? 1 : 0;
+    const int remaining = std::max(1, buddyWidth - width + overlap);
+    if (style & UDS_ALIGNRIGHT) {
+        MoveWindow(buddy, origin.x, origin.y, remaining, height, TRUE);
+        MoveWindow(upDown, origin.x + remaining - overlap, origin.y, width, height, TRUE);
+    } else {
+        MoveWindow(upDown, origin.x, origin.y, width, height, TRUE);
+        MoveWindow(buddy, origin.x + width - overlap, origin.y, remaining, height, TRUE);
+    }
+}
+
+LRESULT SetBuddy(HWND upDown, UpDownState& state, HWND buddy) {
+    HWND previous = state.buddy;
+    if (previous && IsWindow(previous))
+        Unsubclass(previous, upDown);
+    state.buddy = buddy && IsWindow(buddy) ? buddy : nullptr;
+    if (!state.buddy)
+        return reinterpret_cast<LRESULT>(previous);
+    if (HasStyle(upDown, UDS_ARROWKEYS))
+        Subclass(state.buddy, upDown);
+    AlignWithBuddy(upDown, state.buddy);
+    ShowInBuddy(upDown, state);
+    return reinterpret_cast<LRESULT>(previous);
+}
+
+// Geometry and painting.
+
+RECT PartRect(HWND upDown, Part part) {
+    RECT client;
+    GetClientRect(upDown, &client);
+    if (IsHorizontal(upDown)) {
+        const LONG middle = client.right / 2;
+        return part == First ? RECT{0, 0, middle + 1, client.bottom}
+                             : RECT{middle, 0, client.right, client.bottom};
+    }
+    const LONG middle = client.bottom / 2;
+    return part == First ? RECT{0, 0, client.right, middle + 1}
+                         : RECT{0, middle, client.right, client.bottom};
+}
+
+Part PartAt(HWND upDown, LPARAM lParam) {
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client;
+    GetClientRect(upDown, &client);
+    if (point.x < 0 || point.y < 0 || point.x >= client.right || point.y >= client.bottom)
+        return None;
+    if (IsHorizontal(upDown))
+        return point.x < client.right / 2 ? First : Second;
+    return point.y < client.bottom / 2 ? First : Second;
+}
+
+void OnPaint(HWND upDown, const UpDownState& state) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(upDown, &paint);
+    if (!dc)
+        return;
+    const bool enabled =
+        !HasStyle(upDown, WS_DISABLED) && (!state.buddy || IsWindowEnabled(state.buddy));
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const bool horizontal = IsHorizontal(upDown);
+    for (const Part part : {First, Second}) {
+        const RECT rect = PartRect(upDown, part);
+        const bool pressed = state.pressed == part;
+        FillSolid(dc, rect, GetSysColor(pressed ? COLOR_WINDOWFRAME : COLOR_WINDOW));
+        FrameSolid(dc, rect, frame);
+        const COLORREF ink = !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                                      : GetSysColor(pressed ? COLOR_WINDOW : COLOR_WINDOWFRAME);
+        const ArrowDirection direction =
+            horizontal ? (part == First ? ArrowDirection::Left : ArrowDirection::Right)
+                       : (part == First ? ArrowDirection::Up : ArrowDirection::Down);
+        DrawArrow(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, direction,
+                  ink);
+    }
+    EndPaint(upDown, &paint);
+}
+
+// Input.
+
+void SetPressed(HWND upDown, UpDownState& state, Part part) {
+    if (state.pressed == part)
+        return;
+    state.pressed = part;
+    InvalidateRect(upDown, nullptr, FALSE);
+}
+
+void OnStylusDown(HWND upDown, UpDownState& state, LPARAM lParam) {
+    if (HasStyle(upDown, WS_DISABLED))
+        return;
+    const Part part = PartAt(upDown, lParam);
+    if (part == None)
+        return;
+    // The buddy takes the keyboard focus, so the arrow keys go on where the stylus left off.
+    if (state.buddy && IsWindowVisible(state.buddy) && IsWindowEnabled(state.buddy) &&
+        GetFocus() != state.buddy)
+        SetFocus(state.buddy);
+    SetCapture(upDown);
+    state.tracking = true;
+    SetPressed(upDown, state, part);
+    Step(upDown, state, part);
+    SetTimer(upDown, kRepeatTimer, kFirstRepeat, nullptr);
+}
+
+void EndTracking(HWND upDown, UpDownState& state) {
+    if (!state.tracking)
+        return;
+    state.tracking = false;
+    KillTimer(upDown, kRepeatTimer);
+    ReleaseCapture();
+    SetPressed(upDown, state, None);
+    SendScroll(upDown, SB_ENDSCROLL, state.position);
+}
+
+void OnTimer(HWND upDown, UpDownState& state, WPARAM id) {
+    if (id != kRepeatTimer)
+        return;
+    if (!state.tracking || state.pressed == None) {
+        KillTimer(upDown, kRepeatTimer);
+        return;
+    }
+    Step(upDown, state, state.pressed);
+    SetTimer(upDown, kRepeatTimer, kNextRepeat, nullptr);
+}
+
+// Positions.
+
+LRESULT GetPosition(HWND upDown, UpDownState& state, BOOL* failed) {
+    if (IsListBox(state.buddy)) {
+        const LRESULT row = SendMessageW(state.buddy, LB_GETCURSEL, 0, 0);
+        if (failed)
+            *failed = row < 0 ? TRUE : FALSE;
+        return row < 0 ? 0 : row;
+    }
+    ReadBuddy(upDown, state);
+    if (failed)
+        *failed = FALSE;
+    return state.position;
+}
+
+LRESULT SetPosition(HWND upDown, UpDownState& state, int position) {
+    if (IsListBox(state.buddy)) {
+        const LRESULT previous = SendMessageW(state.buddy, LB_GETCURSEL, 0, 0);
+        SendMessageW(state.buddy, LB_SETCURSEL, static_cast<WPARAM>(position), 0);
+        return previous;
+    }
+    const int previous = state.position;
+    state.position = std::clamp(position, std::min(state.minimum, state.maximum),
+                                std::max(state.minimum, state.maximum));
+    ShowInBuddy(upDown, state);
+    return previous;
+}
+
+void SetRange(UpDownState& state, int minimum, int maximum) {
+    state.minimum = minimum;
+    state.maximum = maximum;
+    state.position =
+        std::clamp(state.position, std::min(minimum, maximum), std::max(minimum, maximum));
+}
+
+LRESULT UpDownProc(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        auto state = States().Create(upDown);
+        if (HasStyle(upDown, UDS_AUTOBUDDY))
+            SetBuddy(upDown, *state, GetWindow(upDown, GW_HWNDPREV));
+        return 0;
+    }
+    auto state = States().Find(upDown);
+    if (!state)
+        return DefWindowProcW(upDown, message, wParam, lParam);
+    UpDownState& s = *state;
+    switch (message) {
+    case WM_DESTROY:
+        KillTimer(upDown, kRepeatTimer);
+        if (s.buddy && IsWindow(s.buddy))
+            Unsubclass(s.buddy, upDown);
+        return 0;
+    case WM_NCDESTROY:
+        States().Destroy(upDown);
+        return 0;
+    case WM_PAINT:
+        OnPaint(upDown, s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_ENABLE:
+        InvalidateRect(upDown, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        OnStylusDown(upDown, s, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s.tracking)
+            SetPressed(upDown, s, PartAt(upDown, lParam) == s.pressed ? s.pressed : None);
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+        EndTracking(upDown, s);
+        return 0;
+    case WM_TIMER:
+        OnTimer(upDown, s, wParam);
+        return 0;
+    case kStepFromKey:
+        Step(upDown, s, static_cast<Part>(wParam));
+        return 0;
+    case UDM_SETBUDDY:
+        return SetBuddy(upDown, s, reinterpret_cast<HWND>(wParam));
+    case UDM_GETBUDDY:
+        return reinterpret_cast<LRESULT>(s.buddy);
+    case UDM_SETRANGE:
+        SetRange(s, static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam))),
+                 static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+        return 0;
+    case UDM_GETRANGE:
+        return MAKELPARAM(static_cast<WORD>(static_cast<short>(s.maximum)),
+                          static_cast<WORD>(static_cast<short>(s.minimum)));
+    case UDM_SETRANGE32:
+        SetRange(s, static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case UDM_GETRANGE32:
+        if (wParam)
+            *reinterpret_cast<int*>(wParam) = s.minimum;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = s.maximum;
+        return 0;
+    case UDM_SETPOS:
+        return SetPosition(upDown, s, static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+    case UDM_GETPOS: {
+        BOOL failed = FALSE;
+        const LRESULT position = GetPosition(upDown, s, &failed);
+        return MAKELPARAM(static_cast<WORD>(position), static_cast<WORD>(failed ? 1 : 0));
+    }
+    case UDM_SETPOS32:
+        return SetPosition(upDown, s, static_cast<int>(lParam));
+    case UDM_GETPOS32:
+        return GetPosition(upDown, s, reinterpret_cast<BOOL*>(lParam));
+    default:
+        return DefWindowProcW(upDown, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+void RegisterUpDownClass() {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &UpDownProc;
+    windowClass.lpszClassName = UPDOWN_CLASSW;
+    RegisterClassW(&windowClass);
+}
+
+} // namespace controls

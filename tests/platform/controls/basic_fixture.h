@@ -1,0 +1,133 @@
+// A parent window that records what its controls tell it, and helpers to drive the basic
+// controls by keys, characters and the stylus.
+#pragma once
+
+#include "platform/controls/controls.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/text/wide.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace basic_test {
+
+// What the parent heard, one line a message: "command <id> <code>" or "notify <id> <code>".
+inline std::vector<std::string>* heard = nullptr;
+
+inline LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (heard && message == WM_COMMAND && lParam)
+        heard->push_back("command " + std::to_string(LOWORD(wParam)) + " " +
+                         std::to_string(HIWORD(wParam)));
+    if (heard && message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        heard->push_back("notify " + std::to_string(header->idFrom) + " " +
+                         std::to_string(static_cast<int>(header->code)));
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class BasicControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kernel::SetClockMode(kernel::ClockMode::Virtual);
+        controls::RegisterControlClasses();
+        static const bool registered = [] {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = &ParentProc;
+            windowClass.lpszClassName = u"BasicTestParent";
+            return RegisterClassW(&windowClass) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        parent = CreateWindowExW(0, u"BasicTestParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240,
+                                 320, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(parent, nullptr);
+        SetForegroundWindow(parent);
+        heard = &messages;
+    }
+
+    void TearDown() override {
+        heard = nullptr;
+        DestroyWindow(parent);
+        Pump();
+    }
+
+    HWND Make(const WCHAR* className, const WCHAR* text, DWORD style, int id, int x, int y,
+              int width, int height) {
+        return CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width,
+                               height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               nullptr, nullptr);
+    }
+
+    // Handles everything queued for this thread.
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    // The same, through the dialog manager as a modal loop does.
+    static void PumpDialog(HWND dialog) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageW(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+
+    static void Press(BYTE key) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    }
+
+    static void PressShifted(BYTE key) {
+        keybd_event(VK_LSHIFT, 0, 0, 0);
+        Press(key);
+        keybd_event(VK_LSHIFT, 0, KEYEVENTF_KEYUP, 0);
+    }
+
+    static void Type(WideView text) {
+        for (WCHAR c : text)
+            window::TypeCharacter(c);
+    }
+
+    // A tap, or a stroke from one point to another, at client points of a control.
+    static void Stroke(HWND control, POINT down, POINT up) {
+        ClientToScreen(control, &down);
+        ClientToScreen(control, &up);
+        window::StylusDown(down.x, down.y);
+        Pump();
+        window::StylusUp(up.x, up.y);
+        Pump();
+    }
+    static void Tap(HWND control, int x, int y) { Stroke(control, POINT{x, y}, POINT{x, y}); }
+
+    static std::string TextOf(HWND window) {
+        WCHAR text[256] = {0};
+        GetWindowTextW(window, text, 256);
+        return WideToUtf8(text);
+    }
+
+    // Lines the parent heard that start with prefix, e.g. "command 7".
+    std::vector<std::string> Heard(const std::string& prefix = "") const {
+        std::vector<std::string> lines;
+        for (const std::string& line : messages)
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    kernel::AttachedProcess self{u"\\Windows\\basiccontrols.exe"};
+    HWND parent = nullptr;
+    std::vector<std::string> messages;
+};
+
+} // namespace basic_test
