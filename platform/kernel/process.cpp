@@ -189,6 +189,20 @@ void SetImageResolver(ImageResolver resolver) {
     table.resolver = std::move(resolver);
 }
 
+std::string ResolveImage(const WideStr& devicePath) {
+    ImageResolver resolver;
+    {
+        ProcessTable& table = Processes();
+        std::lock_guard guard(table.lock);
+        resolver = table.resolver;
+    }
+    if (!resolver) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return {};
+    }
+    return resolver(devicePath);
+}
+
 std::shared_ptr<Process> StartProcess(const ProgramImage* image, const WideStr& imagePath,
                                       const WideStr& commandLine) {
     if (!image || !image->entry)

@@ -50,6 +50,9 @@ const ProgramImage* FindProgramImage(std::string_view name);
 // file through the storage layer (see storage/program_file.h); tests may install their own.
 using ImageResolver = std::function<std::string(const WideStr& devicePath)>;
 void SetImageResolver(ImageResolver resolver);
+// The name of the image a device program file runs, through the installed resolver; empty, with
+// the last error set, when the file cannot be read or no resolver is installed.
+std::string ResolveImage(const WideStr& devicePath);
 // The name used when a file names no known image (the generic program window).
 inline constexpr const char* kGenericImage = "generic";
 

@@ -6,6 +6,7 @@
 #include "platform/window/window_manager.h"
 
 #include <array>
+#include <atomic>
 
 namespace window {
 namespace {
@@ -27,6 +28,8 @@ InputState& State() {
     static InputState state;
     return state;
 }
+
+std::atomic<KeyFilter> keyFilter{nullptr};
 
 UINT CurrentModifiers(const InputState& state) {
     UINT modifiers = 0;
@@ -204,15 +207,22 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR) {
         if (DeliverHotkey(state, virtualKey, up))
             return;
     }
+    if (KeyFilter filter = keyFilter.load(); filter && filter(virtualKey, up))
+        return;
     RouteKeyInput(KeyInput{virtualKey, scanCode, flags, 0});
 }
 
 short GetKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255)
         return 0;
+    // A thread with a queue sees the keys as of the last key message it took; others see the
+    // device's keys as they are now.
+    const auto queue = CurrentQueue();
     std::lock_guard guard(kernel::KernelLock());
     const InputState& state = State();
-    short value = state.down[static_cast<std::size_t>(virtualKey)] ? static_cast<short>(0x8000) : 0;
+    const bool down = queue ? queue->keyDown[static_cast<std::size_t>(virtualKey)]
+                            : state.down[static_cast<std::size_t>(virtualKey)];
+    short value = down ? static_cast<short>(0x8000) : 0;
     if (state.toggled[static_cast<std::size_t>(virtualKey)])
         value = static_cast<short>(value | 1);
     return value;
@@ -303,6 +313,8 @@ void ForgetHotkeysOf(HWND handle) {
         }
     }
 }
+
+void SetKeyFilter(KeyFilter filter) { keyFilter.store(filter); }
 
 void ResetInput() {
     std::lock_guard guard(kernel::KernelLock());

@@ -92,6 +92,17 @@ HWND PaintCandidate(ThreadQueue& queue) {
 }
 
 // One round of looking for a message; the window lock is taken before the kernel lock.
+// Keeps the thread's key state in step with the key messages it takes.
+void NoteKeyState(ThreadQueue& queue, const MSG& msg) {
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    if (!down && msg.message != WM_KEYUP && msg.message != WM_SYSKEYUP)
+        return;
+    auto& keys = queue.keyDown;
+    keys[msg.wParam & 0xFF] = down;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] || keys[VK_RSHIFT] || (msg.wParam == VK_SHIFT && down);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] || keys[VK_RCONTROL] || (msg.wParam == VK_CONTROL && down);
+}
+
 std::optional<MSG> TryTakeMessage(ThreadQueue& queue, HWND window, UINT filterMin, UINT filterMax,
                                   bool remove) {
     std::lock_guard windowGuard(WindowLock());
@@ -101,8 +112,10 @@ std::optional<MSG> TryTakeMessage(ThreadQueue& queue, HWND window, UINT filterMi
             if (!MatchesFilter(*it, window, filterMin, filterMax))
                 continue;
             MSG msg = *it;
-            if (remove)
+            if (remove) {
                 queue.posted.erase(it);
+                NoteKeyState(queue, msg);
+            }
             return msg;
         }
         if (!queue.input.empty()) {
@@ -110,6 +123,8 @@ std::optional<MSG> TryTakeMessage(ThreadQueue& queue, HWND window, UINT filterMi
                 if (MatchesFilter(*msg, window, filterMin, filterMax)) {
                     if (!remove)
                         queue.posted.push_front(*msg);
+                    else
+                        NoteKeyState(queue, *msg);
                     return msg;
                 }
                 queue.posted.push_back(*msg);

@@ -4,6 +4,7 @@
 #include "platform/window/window.h"
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -53,6 +54,9 @@ struct ThreadQueue {
     HWND active = nullptr;
     HWND capture = nullptr;
     MSG last{};
+    // The keys as this thread has seen them: up to the last key message it took from its queue,
+    // which is what GetKeyState reports while a message is handled.
+    std::array<bool, 256> keyDown{};
 };
 
 // The queue of a thread (created on first use) and of the calling thread.

@@ -138,6 +138,12 @@ void StylusTapAndHold(int x, int y);
 // Types one character into the focused window of the foreground thread (WM_CHAR).
 void TypeCharacter(WCHAR character);
 
+// A filter that sees each key event of keybd_event after the hotkeys and before the key goes to
+// the foreground thread; returning true takes the key. The shell installs one for the keys that
+// menu bars override. It is called without locks held, on the thread that sent the key.
+using KeyFilter = bool (*)(BYTE virtualKey, bool up);
+void SetKeyFilter(KeyFilter filter);
+
 // Takes a key's hotkey away from whoever holds it (the system library's UnregisterFunc1).
 BOOL TakeHotkeyAway(UINT modifiers, UINT virtualKey);
 void ForgetHotkeysOf(HWND window);

@@ -26,7 +26,10 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             recorded->push_back("destroy " + WideToUtf8(title));
             break;
         }
-        case WM_KEYDOWN: recorded->push_back("keydown " + std::to_string(wParam)); break;
+        case WM_KEYDOWN:
+            recorded->push_back("keydown " + std::to_string(wParam) +
+                                ((GetKeyState(VK_SHIFT) & 0x8000) ? " shift" : ""));
+            break;
         case WM_KEYUP: recorded->push_back("keyup " + std::to_string(wParam)); break;
         case WM_CHAR: recorded->push_back("char " + std::to_string(wParam)); break;
         case WM_HOTKEY:
@@ -166,6 +169,16 @@ TEST_F(WindowTest, TranslatedLettersArriveAsCharacters) {
     keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
     Pump();
     EXPECT_EQ(messages, (std::vector<std::string>{"keydown 65", "char 97", "keyup 65"}));
+
+    // The key state is the one of the message being handled, not of the keys sent since:
+    // Shift is let go before the letter is handled, yet the letter was typed with it.
+    messages.clear();
+    keybd_event(VK_LSHIFT, 0, 0, 0);
+    keybd_event('A', 0, 0, 0);
+    keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_LSHIFT, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    EXPECT_EQ(messages, (std::vector<std::string>{"keydown 160 shift", "keydown 65 shift", "char 65", "keyup 65", "keyup 160"}));
     DestroyWindow(window);
 }
 
