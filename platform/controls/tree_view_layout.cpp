@@ -24,9 +24,9 @@ int StateImageOf(const Item& item) {
 }
 
 // Drawing straight into the back buffer, clipped to a rectangle.
-class Pen {
+class Canvas {
 public:
-    Pen(gdi::PixelBuffer* pixels, const RECT& clip) : pixels_(pixels) {
+    Canvas(gdi::PixelBuffer* pixels, const RECT& clip) : pixels_(pixels) {
         if (pixels_)
             clip_ = gdi::IntRect{clip.left, clip.top, clip.right, clip.bottom}.Intersect(
                 pixels_->Bounds());
@@ -274,10 +274,10 @@ void TreeView::Paint(HDC target, const RECT& area) {
         FillRect(target, &clip, GetSysColorBrush(COLOR_WINDOW));
         return;
     }
-    Pen pen(gdi::BitmapPixels(back), clip);
-    if (!pen.Ready())
+    Canvas canvas(gdi::BitmapPixels(back), clip);
+    if (!canvas.Ready())
         return;
-    pen.Fill(clip.left, clip.top, clip.right, clip.bottom, Pixel(COLOR_WINDOW));
+    canvas.Fill(clip.left, clip.top, clip.right, clip.bottom, Pixel(COLOR_WINDOW));
     const auto& rows = items.Rows();
     if (!rows.empty()) {
         const int first = scrollTop + static_cast<int>(clip.top) / metrics.itemHeight;
@@ -313,7 +313,7 @@ void TreeView::PaintRow(ItemIndex index, const RECT& clip, int areaRight) {
         const int iconTop = parts.top + (metrics.itemHeight - metrics.iconHeight) / 2;
         ImageList_Draw(images, image, dc, parts.iconLeft, iconTop, ILD_TRANSPARENT);
         if (cut) {
-            Pen(gdi::BitmapPixels(back), clip)
+            Canvas(gdi::BitmapPixels(back), clip)
                 .Dim(parts.iconLeft, iconTop, parts.iconLeft + metrics.iconWidth,
                      iconTop + metrics.iconHeight);
         }
@@ -325,7 +325,7 @@ void TreeView::PaintRow(ItemIndex index, const RECT& clip, int areaRight) {
     COLORREF textColour = GetSysColor(cut ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
     if (highlighted && label.right > label.left) {
         const bool strong = focused || index == dropTarget;
-        Pen(gdi::BitmapPixels(back), clip)
+        Canvas(gdi::BitmapPixels(back), clip)
             .Fill(label.left, label.top, label.right, label.bottom,
                   Pixel(strong ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
         if (strong)
@@ -343,46 +343,46 @@ void TreeView::PaintRow(ItemIndex index, const RECT& clip, int areaRight) {
 void TreeView::PaintLines(ItemIndex index, const RowParts& parts) {
     const Item& item = items[index];
     RECT clip{0, parts.top, backWidth, parts.bottom};
-    Pen pen(gdi::BitmapPixels(back), clip);
+    Canvas canvas(gdi::BitmapPixels(back), clip);
     const int phase = scrollTop * metrics.itemHeight;
     const int unit = std::max(1, window::Scaled(1));
     const int half = metrics.indent / 2;
     const int middle = parts.top + metrics.itemHeight / 2;
     if (parts.hasColumn) {
         const int x = parts.columnLeft + half;
-        pen.DottedH(x, parts.columnLeft + metrics.indent, middle, phase, unit, kLineColour);
+        canvas.DottedH(x, parts.columnLeft + metrics.indent, middle, phase, unit, kLineColour);
         if (item.previous != kNoItem || item.parent != kTopLevel)
-            pen.DottedV(x, parts.top, middle, phase, unit, kLineColour);
+            canvas.DottedV(x, parts.top, middle, phase, unit, kLineColour);
         if (item.next != kNoItem)
-            pen.DottedV(x, middle, parts.bottom, phase, unit, kLineColour);
+            canvas.DottedV(x, middle, parts.bottom, phase, unit, kLineColour);
     }
     // Ancestors that have later siblings carry their line through this row.
     const int columnOfDepthZero = parts.columnLeft - item.depth * metrics.indent;
     for (ItemIndex up = item.parent; up != kTopLevel; up = items[up].parent) {
         const int columnLeft = columnOfDepthZero + items[up].depth * metrics.indent;
         if (columnLeft >= 0 && items[up].next != kNoItem)
-            pen.DottedV(columnLeft + half, parts.top, parts.bottom, phase, unit, kLineColour);
+            canvas.DottedV(columnLeft + half, parts.top, parts.bottom, phase, unit, kLineColour);
     }
 }
 
 void TreeView::PaintButton(ItemIndex index, const RowParts& parts) {
     RECT clip{0, parts.top, backWidth, parts.bottom};
-    Pen pen(gdi::BitmapPixels(back), clip);
+    Canvas canvas(gdi::BitmapPixels(back), clip);
     const int size = metrics.buttonSize;
     const int left = parts.columnLeft + metrics.indent / 2 - size / 2;
     const int top = parts.top + metrics.itemHeight / 2 - size / 2;
-    pen.Fill(left, top, left + size, top + size, Pixel(COLOR_WINDOW));
+    canvas.Fill(left, top, left + size, top + size, Pixel(COLOR_WINDOW));
     const int thickness = std::max(1, window::Scaled(1));
-    pen.Frame(left, top, left + size, top + size, thickness, kLineColour);
+    canvas.Frame(left, top, left + size, top + size, thickness, kLineColour);
     const int margin = window::Scaled(2);
     const int middle = top + size / 2;
     const int centre = left + size / 2;
     const std::uint32_t sign = Pixel(COLOR_WINDOWTEXT);
-    pen.Fill(left + margin, middle - thickness / 2, left + size - margin,
-             middle - thickness / 2 + thickness, sign);
+    canvas.Fill(left + margin, middle - thickness / 2, left + size - margin,
+                middle - thickness / 2 + thickness, sign);
     if (!items.IsExpanded(index)) {
-        pen.Fill(centre - thickness / 2, top + margin, centre - thickness / 2 + thickness,
-                 top + size - margin, sign);
+        canvas.Fill(centre - thickness / 2, top + margin, centre - thickness / 2 + thickness,
+                    top + size - margin, sign);
     }
 }
 
