@@ -1,7 +1,9 @@
 // Talvo's string table: every user-visible text that the program loads by id.
 #include "res/resources.h"
 
+#include "res/dialogs.h"
 #include "res/icons.h"
+#include "res/menus.h"
 #include "res/resource_ids.h"
 
 #include <iterator>
@@ -82,7 +84,7 @@ static_assert(IdsAscend(), "string table ids must be unique and in ascending ord
 const std::vector<kernel::Resource>& OtherResources() {
     static const std::vector<kernel::Resource> gathered = [] {
         std::vector<kernel::Resource> all;
-        for (std::span<const kernel::Resource> part : {IconResources()})
+        for (std::span<const kernel::Resource> part : {IconResources(), DialogResources(), MenuResources()})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();

@@ -1,0 +1,356 @@
+// The main dialog: initialisation, the procedure shared with the subclassed tree view, the
+// command table, the Options command and Exit.
+#include "app/main_window.h"
+
+#include "app/display_scale.h"
+#include "app/hotkeys.h"
+#include "app/settings.h"
+#include "app/show_menu.h"
+#include "app/soft_keys.h"
+#include "app/util/util.h"
+#include "menu/menu_item.h"
+#include "menu/menu_tree.h"
+#include "platform/controls/tree_view.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/resources.h"
+#include "platform/menus/menus.h"
+#include "platform/shell/menu_bar.h"
+#include "platform/window/dialog.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr UINT kMainMenuId = 103;
+
+// Commands of menu 103.
+enum Command : UINT {
+    kDone = 1,
+    kPreview = 40015,
+    kHide = 40029,
+    kOption = 40321,
+    kImportShortcut = 40044,
+    kAbout = 40028,
+    kExit = 40012,
+    kInsertShortcut = 40022,
+    kInsertPopup = 40021,
+    kInsertSeparator = 40365,
+    kDelete = 40023,
+    kEdit = 40024,
+    kCut = 40036,
+    kPaste = 40037,
+    kUp = 40026,
+    kDown = 40027,
+    kDeleteAll = 40025,
+    kBatchEditor = 40326,
+    kInsertShutDown = 40311,
+    kInsertRestart = 40314,
+    kInsertNewSms = 40316,
+    kInsertBacklight = 40317,
+    kInsertContacts = 40318,
+    kInsertCopy = 40319,
+    kInsertPaste = 40320,
+    kInsertShift = 40322,
+};
+
+struct MainState {
+    MainWindow* main = nullptr;
+    WNDPROC previousTreeProc = nullptr;
+};
+kernel::ProcessLocal<MainState> state;
+
+HTREEITEM Selection(const MainWindow& main) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(main.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+// The editor's dialogs and operations are not part of this program yet: their commands are
+// accepted and change nothing, and the Options dialog answers as if cancelled.
+INT_PTR RunOptionsDialog(HWND, Settings*) { return 0; }
+BOOL RunEditorCommand(MainWindow&, UINT) { return TRUE; }
+// The editor's keys in the tree: arrows collapse and expand, 2 4 6 8 move, cut and paste.
+void EditorKey(MainWindow&, UINT) {}
+void UpdateEditMenu(MainWindow&, HMENU, UINT) {}
+
+// Owner-drawn menus are drawn by the skin renderer; without it the entries are left to the
+// platform.
+BOOL DrawMenuItemOf(MainWindow&, LPARAM) { return FALSE; }
+BOOL MeasureMenuItemOf(MainWindow&, LPARAM) { return FALSE; }
+LRESULT MenuCharOf(MainWindow&, WPARAM, LPARAM) { return 0; }
+
+LRESULT CallPreviousTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(state->previousTreeProc, window, message, wParam, lParam);
+}
+
+void OpenContextMenu(MainWindow& main, POINT screen) {
+    HMENU loaded = LoadMenuW(ProgramInstance(), MAKEINTRESOURCEW(kMainMenuId));
+    if (!loaded)
+        return;
+    HMENU edit = GetSubMenu(loaded, 1);
+    TrackPopupMenu(edit, 0, screen.x, screen.y, 0, main.hwnd, nullptr);
+    DestroyMenu(loaded);
+}
+
+LRESULT OnTreeContextMenu(MainWindow& main, HWND window, WPARAM wParam, LPARAM lParam) {
+    const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ScreenToClient(main.tree, &hit.pt);
+    SendMessageW(main.tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.hItem && (hit.flags & TVHT_ONITEM)) {
+        SendMessageW(main.tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hit.hItem));
+        OpenContextMenu(main, screen);
+    }
+    return CallPreviousTreeProc(window, WM_CONTEXTMENU, wParam, lParam);
+}
+
+LRESULT TreeProc(MainWindow& main, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // After Exit has freed the editor, the tree only winds down.
+    if (!main.menuTree)
+        return CallPreviousTreeProc(window, message, wParam, lParam);
+    switch (message) {
+    case WM_CONTEXTMENU: return OnTreeContextMenu(main, window, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_LEFT:
+        case VK_RIGHT:
+        case '2':
+        case '4':
+        case '6':
+        case '8': EditorKey(main, static_cast<UINT>(wParam)); return 1;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return CallPreviousTreeProc(window, message, wParam, lParam);
+}
+
+BOOL OnInitDialog(HWND dialog, MainWindow* main) {
+    SetCurrentMainWindow(main);
+    SHINITDLGINFO info{};
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = dialog;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+    SHInitDialog(&info);
+    main->hwnd = dialog;
+
+    SHMENUBARINFO bar{};
+    bar.cbSize = 36;
+    bar.hwndParent = dialog;
+    bar.nToolBarId = kMainMenuId;
+    bar.hInstRes = ProgramInstance();
+    if (SHCreateMenuBar(&bar))
+        SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+                     MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+
+    WCHAR title[kResStringSize];
+    LoadResString(title, IDS_APP_NAME);
+    SetWindowTextW(dialog, title);
+
+    main->tree = GetDlgItem(dialog, kTreeControlId);
+    main->menuTree = new MenuTree(dialog, main->tree);
+    state->previousTreeProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(main->tree, GWL_WNDPROC,
+                       reinterpret_cast<LONG_PTR>(reinterpret_cast<WNDPROC>(&MainWindowProc))));
+
+    auto* settings = new Settings(dialog);
+    SetCurrentSettings(settings);
+    settings->LoadSettings();
+    main->skinStyles[0].Load(settings->SkinName.Text());
+    main->skinStyles[1].Load(settings->SkinName2.Text());
+
+    main->menuTree->LoadMenus(MenuIndex::Right);
+    StartUpWork(main->startCode);
+
+    main->popupHost = new PopupHost;
+    main->popupHost->Create(dialog);
+    return TRUE;
+}
+
+// The Options command: applies what the dialog changed and registers the hotkeys again.
+void OptionsCommand(MainWindow& main) {
+    Settings* settings = CurrentSettings();
+    if (!settings)
+        return;
+    const WideString oldSkin(settings->SkinName.Text());
+    const WideString oldSkin2(settings->SkinName2.Text());
+    const DWORD oldAutoRegister = settings->AutoRegister;
+    const LONG oldRows = settings->RowsNum;
+    const LONG oldLeftKey = settings->UsingLeftKey;
+    const DWORD oldOwnerDraw = settings->OwnerDrawEnabled;
+    const DWORD oldOwnerDraw2 = settings->OwnerDrawEnabled2;
+    const DWORD oldMultiRows = settings->MultiRowsEnabled;
+
+    UnregisterHotkeys();
+    const INT_PTR result = RunOptionsDialog(main.hwnd, settings);
+    if (result == 1) {
+        bool reloaded = false;
+        if (WideCompare(settings->SkinName.Text(), oldSkin.Text()) != 0) {
+            main.skinStyles[0].Load(settings->SkinName.Text());
+            reloaded = true;
+        }
+        if (WideCompare(settings->SkinName2.Text(), oldSkin2.Text()) != 0) {
+            main.skinStyles[1].Load(settings->SkinName2.Text());
+            reloaded = true;
+        }
+        if (reloaded || settings->OwnerDrawEnabled != oldOwnerDraw || settings->OwnerDrawEnabled2 != oldOwnerDraw2 ||
+            settings->RowsNum != oldRows || settings->MultiRowsEnabled != oldMultiRows) {
+            main.menuTree->BuildMenu(MenuIndex::Right);
+            main.menuTree->BuildMenu(MenuIndex::Left);
+        }
+        settings->SaveSettings();
+        if ((settings->AutoRegister != oldAutoRegister || settings->UsingLeftKey != oldLeftKey) &&
+            oldAutoRegister != 0) {
+            UnregisterSoftKeys(oldLeftKey);
+            if (HWND start = FindWindowW(u"MSStart", nullptr))
+                PostMessageW(start, WM_CLOSE, 0, 0);
+        }
+        if (settings->AutoRegister != 0)
+            RegisterSoftKeys(settings->UsingLeftKey);
+    }
+    RegisterHotkeys();
+}
+
+BOOL OnCommand(MainWindow& main, UINT id) {
+    MenuTree& tree = *main.menuTree;
+    switch (id) {
+    case kDone:
+    case kHide: ShowWindow(main.hwnd, SW_HIDE); return TRUE;
+    case kPreview: {
+        const int menu = tree.MenuOfNode(Selection(main));
+        if (menu != -1)
+            ShowMenu(false, menu == 0 ? MenuIndex::Right : MenuIndex::Left);
+        return TRUE;
+    }
+    case kOption: OptionsCommand(main); return TRUE;
+    case kExit: main.Exit(); return TRUE;
+    case kImportShortcut:
+    case kAbout:
+    case kInsertShortcut:
+    case kInsertPopup:
+    case kInsertSeparator:
+    case kDelete:
+    case kEdit:
+    case kCut:
+    case kPaste:
+    case kUp:
+    case kDown:
+    case kDeleteAll:
+    case kBatchEditor:
+    case kInsertShutDown:
+    case kInsertRestart:
+    case kInsertNewSms:
+    case kInsertBacklight:
+    case kInsertContacts:
+    case kInsertCopy:
+    case kInsertPaste:
+    case kInsertShift: return RunEditorCommand(main, id);
+    default: return FALSE;
+    }
+}
+
+void FitTree(const MainWindow& main) {
+    if (!main.hwnd || !main.tree)
+        return;
+    RECT client{};
+    GetClientRect(main.hwnd, &client);
+    MoveWindow(main.tree, client.left + 2, client.top + 2, client.right - client.left - 4,
+               client.bottom - client.top - 4, FALSE);
+}
+
+INT_PTR DialogProc(MainWindow* main, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: return OnInitDialog(dialog, reinterpret_cast<MainWindow*>(lParam));
+    case WM_DESTROY: PostQuitMessage(0); return TRUE;
+    case WM_SIZE:
+    case WM_SETTINGCHANGE:
+        if (main)
+            FitTree(*main);
+        return TRUE;
+    case WM_ACTIVATE:
+        if (!main)
+            return TRUE;
+        if (LOWORD(wParam) == WA_ACTIVE)
+            SetFocus(main->tree);
+        main->activateInfo = SHACTIVATEINFO{};
+        main->activateInfo.cbSize = 12;
+        SHHandleWMActivate(main->hwnd, wParam, lParam, &main->activateInfo, SHA_INPUTDIALOG);
+        SetWindowLongW(dialog, DWL_MSGRESULT, 0);
+        return TRUE;
+    case WM_CLOSE:
+        if (main)
+            main->Exit();
+        return TRUE;
+    case WM_DRAWITEM: return main ? DrawMenuItemOf(*main, lParam) : FALSE;
+    case WM_MEASUREITEM: return main ? MeasureMenuItemOf(*main, lParam) : FALSE;
+    case WM_MENUCHAR: {
+        const LRESULT value = main ? MenuCharOf(*main, wParam, lParam) : 0;
+        SetWindowLongW(dialog, DWL_MSGRESULT, value);
+        return value;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!header || header->idFrom != static_cast<UINT_PTR>(kTreeControlId))
+            return TRUE;
+        if (header->code == TVN_DELETEITEMW) {
+            const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            delete reinterpret_cast<MenuItem*>(notice->itemOld.lParam);
+        }
+        return 0;
+    }
+    case WM_COMMAND: return main ? OnCommand(*main, LOWORD(wParam)) : FALSE;
+    case WM_INITMENUPOPUP:
+        if (main)
+            UpdateEditMenu(*main, reinterpret_cast<HMENU>(wParam), LOWORD(lParam));
+        return TRUE;
+    case WM_HOTKEY:
+        HandleHotkey(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
+    case ShowRequest: HandleShowRequest(static_cast<ShowRequestCode>(wParam)); return TRUE;
+    default: return FALSE;
+    }
+}
+
+} // namespace
+
+MainWindow* CurrentMainWindow() { return state->main; }
+void SetCurrentMainWindow(MainWindow* window) { state->main = window; }
+
+MainWindow::MainWindow() { ComputeDisplayScale(); }
+
+MainWindow::~MainWindow() = default;
+
+HWND MainWindow::Create(ShowRequestCode code) {
+    startCode = code;
+    return CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kMainDialogId), nullptr, &MainWindowProc,
+                              reinterpret_cast<LPARAM>(this));
+}
+
+void MainWindow::Exit() {
+    ShowWindow(hwnd, SW_HIDE);
+    delete menuTree;
+    menuTree = nullptr;
+    if (Settings* settings = CurrentSettings()) {
+        UnregisterHotkeys();
+        delete settings;
+        SetCurrentSettings(nullptr);
+    }
+    DestroyWindow(hwnd);
+}
+
+void MainWindow::CleanUp() {
+    if (popupHost) {
+        popupHost->Destroy();
+        delete popupHost;
+        popupHost = nullptr;
+    }
+    skinStyles[0].FreeObjects();
+    skinStyles[1].FreeObjects();
+}
+
+INT_PTR MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MainWindow* main = state->main;
+    if (main && window == main->tree && main->tree)
+        return TreeProc(*main, window, message, wParam, lParam);
+    return DialogProc(main, window, message, wParam, lParam);
+}

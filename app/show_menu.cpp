@@ -1,0 +1,99 @@
+// ShowMenu and the PopupHost: the owner of menus shown over the Today screen.
+#include "app/show_menu.h"
+
+#include "app/main_window.h"
+#include "app/util/util.h"
+#include "menu/menu_tree.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/resources.h"
+#include "platform/shell/full_screen.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+
+namespace {
+
+struct ShowMenuState {
+    HWND todayWindow = nullptr;
+    PopupHost* host = nullptr;
+};
+kernel::ProcessLocal<ShowMenuState> state;
+
+INT_PTR OnInitDialog(HWND dialog, PopupHost* host) {
+    state->host = host;
+    host->hwnd = dialog;
+    SHINITDLGINFO info{};
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = dialog;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN;
+    SHInitDialog(&info);
+    RECT rect{};
+    GetWindowRect(dialog, &rect);
+    MoveWindow(dialog, rect.right + 8, 20, 1, 1, FALSE);
+    return TRUE;
+}
+
+INT_PTR PopupHostProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    PopupHost* host = state->host;
+    switch (message) {
+    case WM_INITDIALOG: return OnInitDialog(dialog, reinterpret_cast<PopupHost*>(lParam));
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM: return host ? SendMessageW(host->owner, message, wParam, lParam) : FALSE;
+    case WM_MENUCHAR: {
+        const LRESULT answer = host ? SendMessageW(host->owner, message, wParam, lParam) : 0;
+        SetWindowLongW(dialog, DWL_MSGRESULT, answer);
+        return answer;
+    }
+    case WM_CLOSE: DestroyWindow(dialog); return TRUE;
+    case WM_KEYDOWN: return TRUE;
+    default: return DefWindowProcW(dialog, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+HWND FindTodayWindow() {
+    if (!state->todayWindow)
+        state->todayWindow = FindWindowW(u"DesktopExplorerWindow", nullptr);
+    return state->todayWindow;
+}
+
+void ShowMenu(bool overToday, MenuIndex menu) {
+    MainWindow* main = CurrentMainWindow();
+    if (!main)
+        return;
+    if (!overToday && GetForegroundWindow() == FindTodayWindow())
+        overToday = true;
+    main->skinStyles[menu == MenuIndex::Right ? 0 : 1].menuSizes.clear();
+    if (overToday && main->popupHost) {
+        main->popupHost->Show(SW_SHOW);
+        main->popupHost->Show(SW_SHOWRESTORE);
+        if (main->menuTree)
+            main->menuTree->TrackMenu(menu, main->popupHost->hwnd);
+        Sleep(200);
+        main->popupHost->Show(SW_MINIMIZE);
+        main->popupHost->Show(SW_HIDE);
+        return;
+    }
+    if (main->menuTree)
+        main->menuTree->TrackMenu(menu, main->hwnd);
+}
+
+void PopupHost::Create(HWND ownerWindow) {
+    owner = ownerWindow;
+    CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kPopupHostDialogId), nullptr, &PopupHostProc,
+                       reinterpret_cast<LPARAM>(this));
+}
+
+void PopupHost::Show(int command) {
+    ShowWindow(hwnd, command);
+    if (command == SW_SHOW)
+        SetForegroundWindow(hwnd);
+}
+
+void PopupHost::Destroy() {
+    if (hwnd)
+        DestroyWindow(hwnd);
+    hwnd = nullptr;
+    if (state->host == this)
+        state->host = nullptr;
+}

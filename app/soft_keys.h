@@ -1,0 +1,23 @@
+// The take-over of the Today screen's soft keys through the shell's registry keys, its undo from
+// the backups, and the program's two shortcut files.
+#pragma once
+
+#include "platform/types.h"
+
+class MenuItem;
+
+// Which soft keys: the values of UsingLeftKey.
+constexpr LONG kSoftKeyRight = 0;
+constexpr LONG kSoftKeyLeft = 1;
+constexpr LONG kSoftKeyBoth = 2;
+
+// The platform's own command of the left soft key, written back when no backup exists.
+inline constexpr const WCHAR* kPlatformStartCommand = u"appman.exe -s BootApps :MSStart tpcutil.dll AMStart";
+
+void RegisterSoftKeys(LONG selection);
+void UnregisterSoftKeys(LONG selection);
+// The right soft key's writes and undo on an open key "\Software\Microsoft\home\keys\113".
+void SetSoftKeyValues(HKEY key, const MenuItem* rootItem, const WCHAR* shortcut);
+void RestoreSoftKeyValues(HKEY key);
+// The start-up shortcut's path: the Startup folder, "\" and "Osmik.lnk" (kPathSize units).
+void StartupShortcutPath(HWND owner, WCHAR* buffer);

@@ -1,0 +1,170 @@
+// The entry function, the single-instance rule, ShowRequest and the start-up worker threads.
+#include "app/start_up.h"
+
+#include "app/hotkeys.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "app/show_menu.h"
+#include "app/soft_keys.h"
+#include "app/util/util.h"
+#include "menu/execute_item.h"
+#include "menu/menu_tree.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/process.h"
+#include "platform/text/wide.h"
+#include "platform/window/window.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+struct StartUpState {
+    HWND currentDialog = nullptr;
+};
+kernel::ProcessLocal<StartUpState> state;
+
+constexpr int kCloseTries = 15;
+constexpr DWORD kCloseRetryDelay = 500;
+constexpr DWORD kBootIconDelay = 25000;
+
+MenuTree* Tree(MainWindow* main) { return main ? main->menuTree : nullptr; }
+
+void RefreshIconsOf(MainWindow* main, MenuIndex menu) {
+    if (MenuTree* tree = Tree(main))
+        tree->RefreshIcons(menu);
+}
+
+DWORD IconPreloadThread(LPVOID parameter) {
+    auto* main = static_cast<MainWindow*>(parameter);
+    switch (main->startCode) {
+    case ShowRequestCode::Editor:
+        RefreshIconsOf(main, MenuIndex::Right);
+        RefreshIconsOf(main, MenuIndex::Left);
+        break;
+    case ShowRequestCode::RightMenu: RefreshIconsOf(main, MenuIndex::Left); break;
+    case ShowRequestCode::Startup:
+        Sleep(kBootIconDelay);
+        RefreshIconsOf(main, MenuIndex::Right);
+        RefreshIconsOf(main, MenuIndex::Left);
+        break;
+    case ShowRequestCode::LeftMenu: RefreshIconsOf(main, MenuIndex::Right); break;
+    }
+    RegisterHotkeys();
+    return 0;
+}
+
+DWORD SoftKeyThread(LPVOID) {
+    Settings* settings = CurrentSettings();
+    if (settings && settings->AutoRegister != 0)
+        RegisterSoftKeys(settings->UsingLeftKey);
+    return 0;
+}
+
+void ShowEditor(HWND mainWindow) {
+    HWND front = state->currentDialog;
+    if (!front || front == mainWindow)
+        front = mainWindow;
+    ShowWindow(mainWindow, SW_SHOWRESTORE);
+    ShowWindow(mainWindow, SW_SHOW);
+    SetForegroundWindow(front);
+    SetActiveWindow(front);
+}
+
+} // namespace
+
+HWND CurrentDialog() { return state->currentDialog; }
+void SetCurrentDialog(HWND dialog) { state->currentDialog = dialog; }
+
+ShowRequestCode RequestCodeOf(LPCWSTR commandLine) {
+    const WCHAR* line = commandLine ? commandLine : u"";
+    if (WideCompareNoCase(line, u"-showmenu") == 0)
+        return ShowRequestCode::RightMenu;
+    if (WideCompareNoCase(line, u"-startup") == 0)
+        return ShowRequestCode::Startup;
+    if (WideCompareNoCase(line, u"-showmenul") == 0)
+        return ShowRequestCode::LeftMenu;
+    return ShowRequestCode::Editor;
+}
+
+DWORD CloseMSStartWindow(LPVOID) {
+    for (int attempt = 0; attempt < kCloseTries; ++attempt) {
+        if (HWND start = FindWindowW(u"MSStart", nullptr)) {
+            PostMessageW(start, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        Sleep(kCloseRetryDelay);
+    }
+    return 0;
+}
+
+void HandleShowRequest(ShowRequestCode code) {
+    MainWindow* main = CurrentMainWindow();
+    if (!main)
+        return;
+    Settings* settings = CurrentSettings();
+    if (GetOSMajorVersion() < 5 && settings && settings->UsingLeftKey != 0) {
+        if (HWND start = FindWindowW(u"MSStart", nullptr)) {
+            PostMessageW(start, WM_CLOSE, 0, 0);
+        } else if (code == ShowRequestCode::Startup) {
+            if (HANDLE thread = CreateThread(nullptr, 0, &CloseMSStartWindow, nullptr, 0, nullptr))
+                CloseHandle(thread);
+        }
+    }
+    switch (code) {
+    case ShowRequestCode::Editor: ShowEditor(main->hwnd); break;
+    case ShowRequestCode::RightMenu:
+    case ShowRequestCode::LeftMenu:
+        ShowWindow(main->hwnd, SW_MINIMIZE);
+        ShowWindow(main->hwnd, SW_HIDE);
+        ShowMenu(true, code == ShowRequestCode::RightMenu ? MenuIndex::Right : MenuIndex::Left);
+        break;
+    case ShowRequestCode::Startup:
+        ShowWindow(main->hwnd, SW_MINIMIZE);
+        ShowWindow(main->hwnd, SW_HIDE);
+        break;
+    }
+}
+
+void StartUpWork(ShowRequestCode startCode) {
+    MainWindow* main = CurrentMainWindow();
+    if (startCode == ShowRequestCode::RightMenu)
+        RefreshIconsOf(main, MenuIndex::Right);
+    else if (startCode == ShowRequestCode::LeftMenu)
+        RefreshIconsOf(main, MenuIndex::Left);
+    if (HANDLE thread = CreateThread(nullptr, 0, &IconPreloadThread, main, 0, nullptr))
+        CloseHandle(thread);
+    if (HANDLE thread = CreateThread(nullptr, 0, &SoftKeyThread, main, 0, nullptr))
+        CloseHandle(thread);
+}
+
+int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
+    SetProgramInstance(instance);
+    SavedBacklightState() = 0;
+    RegisterSpecialGetFocusMessage();
+    const ShowRequestCode code = RequestCodeOf(commandLine);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+    if (!mutex)
+        return 0;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        WCHAR title[kResStringSize];
+        LoadResString(title, IDS_APP_NAME);
+        if (HWND running = FindWindowW(u"Dialog", title))
+            PostMessageW(running, ShowRequest, static_cast<WPARAM>(code), static_cast<LPARAM>(code));
+        CloseHandle(mutex);
+        return 0;
+    }
+    MainWindow mainWindow;
+    HWND window = mainWindow.Create(code);
+    if (!window) {
+        CloseHandle(mutex);
+        return 0;
+    }
+    SendMessageW(window, ShowRequest, static_cast<WPARAM>(code), static_cast<LPARAM>(code));
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    mainWindow.CleanUp();
+    CloseHandle(mutex);
+    return 0;
+}

@@ -1,0 +1,110 @@
+// The program's start-up on a device: single instance, requests between instances, the menu
+// files and the soft-key take-over.
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "app/talvo_image.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/menus/menus.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shortcut.h"
+#include "platform/storage/storage.h"
+#include "platform/window/window.h"
+#include "tests/app/talvo_fixture.h"
+
+#include <string>
+
+namespace {
+
+std::string RegistryText(HKEY root, const WCHAR* path, const WCHAR* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<no key>";
+    WCHAR value[260] = {0};
+    DWORD size = sizeof(value);
+    const LONG result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? WideToUtf8(value) : "<none>";
+}
+
+class StartUpTest : public TalvoFixture {
+protected:
+    void SetUp() override {
+        TalvoFixture::SetUp();
+        kernel::SetClockMode(kernel::ClockMode::Virtual);
+        CreateDirectoryW(u"\\Program Files", nullptr);
+        CreateDirectoryW(u"\\Program Files\\Talvo", nullptr);
+        RegisterTalvoProgram();
+    }
+    void TearDown() override {
+        if (HWND main = RunningMainWindow()) {
+            PostMessageW(main, WM_CLOSE, 0, 0);
+            kernel::WaitForIdle();
+        }
+        TalvoFixture::TearDown();
+    }
+
+    // Starts the program file as the shell would and lets the device settle.
+    std::shared_ptr<kernel::Process> Start(const WCHAR* commandLine) {
+        auto started = kernel::StartProcess(kernel::FindProgramImage(kTalvoImageName), kProgramFile, commandLine);
+        kernel::WaitForIdle();
+        return started;
+    }
+    static HWND RunningMainWindow() { return FindWindowW(u"Dialog", u"Talvo"); }
+};
+
+TEST(RequestCode, WholeCommandLineWithoutCase) {
+    const struct {
+        const WCHAR* line;
+        ShowRequestCode code;
+    } cases[] = {
+        {u"-showmenu", ShowRequestCode::RightMenu}, {u"-SHOWMENU", ShowRequestCode::RightMenu},
+        {u"-startup", ShowRequestCode::Startup},    {u"-showmenul", ShowRequestCode::LeftMenu},
+        {u" -showmenu", ShowRequestCode::Editor},   {u"-showmenu x", ShowRequestCode::Editor},
+        {u"", ShowRequestCode::Editor},             {nullptr, ShowRequestCode::Editor},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RequestCodeOf(c.line), c.code) << (c.line ? WideToUtf8(c.line) : "null");
+}
+
+TEST_F(StartUpTest, BootStartWritesTheMenusAndTakesOverTheRightSoftKey) {
+    Start(u"-startup");
+    HWND main = RunningMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsWindowVisible(main));
+    EXPECT_TRUE(PathExists(u"\\Program Files\\Talvo\\default.menu", false));
+    EXPECT_TRUE(PathExists(u"\\Program Files\\Talvo\\left.menu", false));
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\home\\keys\\113", nullptr), "Talvo");
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\home\\keys\\113", u"Open"),
+              "\\Program Files\\Talvo\\Osmik.lnk");
+    WCHAR target[260];
+    ASSERT_TRUE(SHGetShortcutTarget(u"\\Program Files\\Talvo\\Osmik.lnk", target, 260));
+    EXPECT_EQ(WideToUtf8(target), "\"\\Program Files\\Talvo\\talvo.exe\" -showmenu");
+}
+
+TEST_F(StartUpTest, ASecondStartHandsItsRequestToTheFirstAndEnds) {
+    Start(u"-startup");
+    ASSERT_NE(RunningMainWindow(), nullptr);
+    auto second = Start(u"-showmenul");
+    {
+        std::lock_guard guard(kernel::KernelLock());
+        EXPECT_TRUE(second->HasExited());
+        EXPECT_EQ(second->ExitCode(), 0u);
+    }
+    // The first instance pops up the left menu; no second main window exists.
+    const auto levels = menus::OpenMenus();
+    ASSERT_EQ(levels.size(), 1u);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    kernel::WaitForIdle();
+    EXPECT_TRUE(menus::OpenMenus().empty());
+}
+
+TEST_F(StartUpTest, StartWithoutSwitchShowsTheEditor) {
+    Start(u"");
+    HWND main = RunningMainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(IsWindowVisible(main));
+    EXPECT_EQ(GetForegroundWindow(), main);
+}
+
+} // namespace
