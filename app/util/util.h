@@ -34,3 +34,12 @@ bool FileTitle(const WCHAR* path, WCHAR* output);
 const WCHAR* ExtensionOf(const WCHAR* path);
 // Turns path into its parent folder with the trailing backslash ("\" at the top).
 bool ParentFolder(WCHAR* path);
+
+// A notice with the information icon and an OK button; texts from the string table (0 = empty).
+void ShowInfoBox(HWND owner, UINT textId, UINT captionId);
+// Moves control so that its right edge lies at right - margin, keeping its size and top.
+void AlignRight(HWND control, HWND parent, int right, int margin);
+// Widens or narrows control so that its right edge lies at right - margin, keeping its left.
+void StretchRight(HWND control, HWND parent, int right, int margin);
+// The item data of a list-view row, or 0 when the row does not exist.
+DWORD ItemOfRow(HWND listView, int row);

@@ -1,12 +1,16 @@
 // String-table, program-path and path utilities.
 #include "app/util/util.h"
 
+#include "platform/controls/list_view.h"
 #include "platform/kernel/process.h"
+#include "platform/window/window.h"
 #include "platform/storage/storage.h"
 #include "platform/text/wide.h"
 #include "tests/app/talvo_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -122,3 +126,35 @@ TEST(PathRoutines, CutAtLineEnd) {
 }
 
 } // namespace
+
+TEST_F(UtilTest, ControlsAlignAndStretchToTheRightEdgeInTheParentsCoordinates) {
+    HWND parent = CreateWindowExW(0, WC_STATICW, u"", WS_VISIBLE, 10, 30, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND control = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 5, 7, 40, 12, parent, nullptr, nullptr,
+                                   nullptr);
+    auto rectOf = [&] {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        POINT corner{rect.left, rect.top};
+        ScreenToClient(parent, &corner);
+        return std::vector<LONG>{corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top};
+    };
+    AlignRight(control, parent, 180, 6);
+    EXPECT_EQ(rectOf(), (std::vector<LONG>{134, 7, 40, 12}));
+    StretchRight(control, parent, 190, 6);
+    EXPECT_EQ(rectOf(), (std::vector<LONG>{134, 7, 50, 12}));
+    DestroyWindow(parent);
+}
+
+TEST_F(UtilTest, ItemOfRowGivesTheRowsDataOrZero) {
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.pszText = const_cast<LPWSTR>(u"row");
+    item.lParam = 0x1234;
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(ItemOfRow(list, 0), 0x1234u);
+    EXPECT_EQ(ItemOfRow(list, 1), 0u);
+    EXPECT_EQ(ItemOfRow(list, -1), 0u);
+    DestroyWindow(list);
+}

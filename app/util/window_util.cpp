@@ -1,0 +1,49 @@
+// The utility routines that need windows: the information box and control placement.
+#include "app/util/util.h"
+
+#include "platform/controls/list_view.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+
+namespace {
+
+// The control's window rectangle with its top-left corner in the parent's client coordinates.
+RECT RectInParent(HWND control, HWND parent) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    POINT corner{rect.left, rect.top};
+    ScreenToClient(parent, &corner);
+    return RECT{corner.x, corner.y, corner.x + (rect.right - rect.left), corner.y + (rect.bottom - rect.top)};
+}
+
+} // namespace
+
+void ShowInfoBox(HWND owner, UINT textId, UINT captionId) {
+    WCHAR caption[kResStringSize] = {0};
+    WCHAR text[kResStringSize] = {0};
+    if (captionId)
+        LoadResString(caption, captionId);
+    if (textId)
+        LoadResString(text, textId);
+    MessageBoxW(owner, text, caption, MB_ICONINFORMATION);
+}
+
+void AlignRight(HWND control, HWND parent, int right, int margin) {
+    const RECT rect = RectInParent(control, parent);
+    const int width = rect.right - rect.left;
+    MoveWindow(control, right - margin - width, rect.top, width, rect.bottom - rect.top, TRUE);
+}
+
+void StretchRight(HWND control, HWND parent, int right, int margin) {
+    const RECT rect = RectInParent(control, parent);
+    MoveWindow(control, rect.left, rect.top, right - margin - rect.left, rect.bottom - rect.top, TRUE);
+}
+
+DWORD ItemOfRow(HWND listView, int row) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!SendMessageW(listView, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+        return 0;
+    return static_cast<DWORD>(item.lParam);
+}
