@@ -1,0 +1,338 @@
+// MenuTree: the two roots, the start-up load, the menu files and the default menus.
+#include "menu/menu_tree.h"
+
+#include "app/util/util.h"
+#include "menu/menu_file.h"
+#include "menu/tree_view_menu_nodes.h"
+#include "platform/shell/shell.h"
+#include "platform/storage/storage.h"
+#include "platform/text/wide.h"
+#include "platform/window/dialog.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr const WCHAR* kMenuFileNames[2] = {u"default.menu", u"left.menu"};
+
+int Slot(MenuIndex index) {
+    return static_cast<int>(index);
+}
+
+// The image a node read from a file starts with, until the icon pass has run.
+int LoadedImage(bool topLevel, MenuItemKind kind) {
+    if (topLevel)
+        return kImageApplication;
+    if (kind == MenuItemKind::Popup)
+        return kImageFolder;
+    if (kind == MenuItemKind::Separator)
+        return kImageSeparator;
+    return kImageGeneric;
+}
+
+// A damaged file is kept beside itself before the next commit replaces it with what could be
+// read, so that its later records are not lost with it.
+void KeepDamagedFile(const WCHAR* path) {
+    WCHAR aside[kPathSize];
+    if (WideFormat(aside, kPathSize, u"%s.damaged", path) < 0)
+        return;
+    CopyFileW(path, aside, FALSE);
+}
+
+} // namespace
+
+MenuTree::MenuTree(HWND ownerWindow, HWND treeWindow)
+    : MenuTree(ownerWindow, std::make_unique<TreeViewMenuNodes>(treeWindow)) {}
+
+MenuTree::MenuTree(HWND ownerWindow, std::unique_ptr<MenuNodes> menuNodes)
+    : tree(menuNodes->Window()), owner(ownerWindow), nodes(std::move(menuNodes)) {}
+
+MenuTree::~MenuTree() {
+    for (MenuIndex index : {MenuIndex::Left, MenuIndex::Right}) {
+        if (HTREEITEM root = roots[Slot(index)])
+            nodes->DeleteNode(root);
+        roots[Slot(index)] = nullptr;
+    }
+}
+
+MenuItem* MenuTree::ItemOfNode(HTREEITEM node) const {
+    return node ? nodes->ItemOf(node) : nullptr;
+}
+
+int MenuTree::MenuOfNode(HTREEITEM node) const {
+    if (!node)
+        return -1;
+    for (HTREEITEM walk = node; walk; walk = nodes->Parent(walk)) {
+        if (walk == roots[Slot(MenuIndex::Left)])
+            return Slot(MenuIndex::Left);
+        if (walk == roots[Slot(MenuIndex::Right)])
+            return Slot(MenuIndex::Right);
+    }
+    return Slot(MenuIndex::Left);
+}
+
+bool MenuTree::CommitMenu(int index) {
+    if (index != 0 && index != 1)
+        return false;
+    if (!roots[index])
+        return false;
+    BuildMenu(static_cast<MenuIndex>(index));
+    HTREEITEM unsaved = nullptr;
+    if (SaveMenu(index, &unsaved))
+        return true;
+    if (unsaved)
+        ReportUnsavedEntry(unsaved);
+    return false;
+}
+
+void MenuTree::ReportUnsavedEntry(HTREEITEM node) {
+    // The file keeps its last good contents; selecting the entry shows which one stops the
+    // save until it is shortened or moved.
+    nodes->Select(node);
+    MessageBeep(MB_ICONEXCLAMATION);
+}
+
+bool MenuTree::MenuFilePath(MenuIndex index, WCHAR* path) {
+    WCHAR folder[kPathSize];
+    GetProgramPath(folder, true);
+    if (WideFormat(path, kPathSize, u"%s%s", folder, kMenuFileNames[Slot(index)]) < 0) {
+        path[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+bool MenuTree::LoadMenus(MenuIndex first) {
+    for (HTREEITEM& root : roots) {
+        if (root)
+            nodes->DeleteNode(root);
+        root = nullptr;
+    }
+    cutItem = nullptr;
+
+    nodes->SetRedraw(false);
+    const MenuIndex second = first == MenuIndex::Right ? MenuIndex::Left : MenuIndex::Right;
+    for (MenuIndex index : {first, second}) {
+        WCHAR path[kPathSize];
+        MenuFilePath(index, path);
+        roots[Slot(index)] = LoadMenuFile(path, index);
+    }
+    for (HTREEITEM root : roots)
+        nodes->Expand(root, true);
+    nodes->SetRedraw(true);
+    nodes->Select(nodes->FirstTopLevel());
+
+    for (MenuIndex index : {MenuIndex::Right, MenuIndex::Left})
+        if (roots[Slot(index)])
+            BuildMenu(index);
+    return roots[0] || roots[1];
+}
+
+HTREEITEM MenuTree::LoadMenuFile(const WCHAR* path, MenuIndex index) {
+    HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    HTREEITEM root = nullptr;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        root = CreateDefaultMenu(true, index);
+        // Only a missing file is replaced: one that exists but cannot be read now still holds
+        // the user's menu.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            WriteMenuFile(path, root);
+    } else {
+        MenuFileInput input(file);
+        bool damaged = false;
+        root = ReadMenuLevel(input, nullptr, damaged);
+        CloseHandle(file);
+        if (damaged)
+            KeepDamagedFile(path);
+    }
+    SetCursor(previous);
+    return root;
+}
+
+HTREEITEM MenuTree::ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& damaged) {
+    // The open levels, innermost last; the reading is iterative so that no file can exhaust
+    // the stack, however deep it nests.
+    std::vector<HTREEITEM> levels{parent};
+    HTREEITEM firstTop = nullptr;
+    bool anyWord = false;
+    BYTE record[kMenuRecordMaxSize];
+    for (;;) {
+        DWORD size = 0;
+        if (!file.ReadWord(size)) {
+            // An empty file is no menu, but no damage either.
+            damaged = anyWord;
+            break;
+        }
+        anyWord = true;
+        if (size == 0) {
+            levels.pop_back();
+            if (levels.empty())
+                break;
+            continue;
+        }
+        const bool topLevel = levels.size() == 1 && parent == nullptr;
+        if ((topLevel && firstTop) || size < kMenuRecordMinSize || size > kMenuRecordMaxSize ||
+            !file.Read(record, size - 4)) {
+            damaged = true;
+            break;
+        }
+        std::unique_ptr<MenuItem> item = DecodeMenuRecord(record, size - 4);
+        if (!item) {
+            damaged = true;
+            break;
+        }
+        const MenuItemKind kind = item->kind;
+        // levels holds the top level, so its size less one is the depth of the new node.
+        if (kind == MenuItemKind::Popup && static_cast<int>(levels.size()) - 1 > kMenuDepthLimit) {
+            damaged = true;
+            break;
+        }
+        MenuItem* loaded = item.release();
+        HTREEITEM node = nodes->InsertNode(levels.back(), TVI_LAST, loaded->caption.Text(),
+                                           LoadedImage(topLevel, kind), loaded);
+        if (!node) {
+            damaged = true;
+            break;
+        }
+        if (topLevel)
+            firstTop = node;
+        if (kind == MenuItemKind::Popup)
+            levels.push_back(node);
+    }
+    return firstTop;
+}
+
+bool MenuTree::SaveMenu(int index, HTREEITEM* unsaved) {
+    if (index != 0 && index != 1)
+        return false;
+    if (!roots[index])
+        return false;
+    WCHAR path[kPathSize];
+    MenuFilePath(static_cast<MenuIndex>(index), path);
+    return WriteMenuFile(path, roots[index], unsaved);
+}
+
+bool MenuTree::WriteMenuFile(const WCHAR* path, HTREEITEM rootNode, HTREEITEM* unsaved) {
+    if (!path || !*path)
+        return false;
+    std::vector<BYTE> file;
+    if (!WriteMenuSubtree(file, rootNode, unsaved))
+        return false;
+    AppendMenuWord(file, 0);
+    return storage::WriteFileAtomically(path, file.data(), file.size());
+}
+
+bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEITEM* unsaved) {
+    BYTE record[kMenuRecordMaxSize];
+    // Appends one node's record; false, naming the node, when it does not fit.
+    auto put = [&](HTREEITEM at, const MenuItem& item) {
+        const DWORD size = EncodeMenuRecord(item, record, kMenuRecordMaxSize);
+        if (size == 0) {
+            if (unsaved)
+                *unsaved = at;
+            return false;
+        }
+        file.insert(file.end(), record, record + size);
+        return true;
+    };
+
+    const MenuItem* item = ItemOfNode(node);
+    if (!item)
+        return true;
+    if (!put(node, *item))
+        return false;
+    if (item->kind != MenuItemKind::Popup)
+        return true;
+    // The next child to write at each open level, innermost last; null closes the level.
+    std::vector<HTREEITEM> pending{nodes->FirstChild(node)};
+    while (!pending.empty()) {
+        HTREEITEM child = pending.back();
+        if (!child) {
+            AppendMenuWord(file, 0);
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = nodes->NextSibling(child);
+        const MenuItem* childItem = ItemOfNode(child);
+        if (!childItem)
+            continue;
+        const bool popup = childItem->kind == MenuItemKind::Popup;
+        if (popup && static_cast<int>(pending.size()) > kMenuDepthLimit) {
+            if (unsaved)
+                *unsaved = child;
+            return false;
+        }
+        if (!put(child, *childItem))
+            return false;
+        if (popup)
+            pending.push_back(nodes->FirstChild(child));
+    }
+    return true;
+}
+
+HTREEITEM MenuTree::CreateDefaultMenu(bool withDefaults, MenuIndex index) {
+    WCHAR label[kResStringSize];
+    LoadResString(label, index == MenuIndex::Right ? IDS_APP_NAME : IDS_LEFT_MENU);
+    HTREEITEM root = PlaceItem(nullptr, label, u"", u"", MenuItemKind::Popup, kImageApplication);
+    if (!withDefaults || !root)
+        return root;
+
+    // Choosing the editor entry starts the program without arguments, which opens the editor.
+    WCHAR caption[kResStringSize];
+    LoadResString(caption, IDS_EDITOR_ENTRY);
+    WCHAR program[kPathSize];
+    GetProgramPath(program, false);
+    PlaceItem(root, caption, program, u"", MenuItemKind::Command, kImageApplication);
+    if (index == MenuIndex::Left)
+        return root;
+
+    WCHAR folder[MAX_PATH] = {0};
+    SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTMENU, FALSE);
+    WCHAR contacts[kPathSize];
+    if (WideFormat(contacts, kPathSize, u"%s\\Contacts.lnk", folder) >= 0 &&
+        PathExists(contacts, false)) {
+        LoadResString(caption, IDS_CONTACTS);
+        PlaceItem(root, caption, contacts, u"", MenuItemKind::Command, PictureOfPath(contacts));
+    }
+    return root;
+}
+
+HTREEITEM MenuTree::PlaceItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
+                              const WCHAR* parameter, MenuItemKind kind, int image) {
+    auto item = std::make_unique<MenuItem>(caption, path, parameter, kind);
+
+    HTREEITEM parent = target;
+    HTREEITEM insertAfter = TVI_LAST;
+    const MenuItem* targetItem = ItemOfNode(target);
+    const bool intoTarget = !target || target == TVI_ROOT || IsRoot(target) ||
+                            (targetItem && targetItem->kind == MenuItemKind::Popup);
+    if (!intoTarget) {
+        parent = nodes->Parent(target);
+        HTREEITEM previous = nodes->PreviousSibling(target);
+        insertAfter = previous ? previous : TVI_FIRST;
+    }
+
+    const WCHAR* text = item->caption.Text();
+    int nodeImage = image;
+    if (kind == MenuItemKind::Separator) {
+        text = kSeparatorText;
+        nodeImage = kImageSeparator;
+    } else if (kind == MenuItemKind::Popup) {
+        nodeImage = image < 0 ? kImageFolder : image;
+    } else if (image < 0) {
+        nodeImage = PictureOfPath(item->path.Text());
+    }
+    return nodes->InsertNode(parent, insertAfter, text, nodeImage, item.release());
+}
+
+HTREEITEM MenuTree::InsertItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
+                               const WCHAR* parameter, MenuItemKind kind, int image) {
+    HTREEITEM node = PlaceItem(target, caption, path, parameter, kind, image);
+    if (node && target && target != TVI_ROOT) {
+        nodes->Expand(target, true);
+        CommitMenu(MenuOfNode(target));
+    }
+    return node;
+}

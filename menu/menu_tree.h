@@ -1,0 +1,103 @@
+// MenuTree: the editor object behind the main dialog's tree view. It ties the tree's nodes to
+// the two soft-key menus, loads and writes their files, and carries the operations of the menu
+// subsystem.
+#pragma once
+
+#include "app/settings.h"
+#include "menu/menu_item.h"
+#include "menu/menu_nodes.h"
+
+#include <memory>
+#include <vector>
+
+class MenuFileInput;
+
+// Images of tree nodes: indices into the icon cache's image list.
+constexpr int kImageGeneric = 0;
+constexpr int kImageFolder = 1;
+constexpr int kImageApplication = 3;
+constexpr int kImageSeparator = 4;
+
+// The text of a separator node inserted by the editor, and the caption of its item.
+inline constexpr const WCHAR* kSeparatorText = u"[--]";
+
+class MenuTree {
+public:
+    // The editor's tree: owner is the main dialog, and the nodes live in its tree-view control.
+    MenuTree(HWND owner, HWND tree);
+    // Nodes kept elsewhere, such as in memory where there is no window.
+    MenuTree(HWND owner, std::unique_ptr<MenuNodes> nodes);
+    // Deletes the left root, then the right one, each with every item below it.
+    virtual ~MenuTree();
+    MenuTree(const MenuTree&) = delete;
+    MenuTree& operator=(const MenuTree&) = delete;
+
+    // The item a node carries; null for no node.
+    MenuItem* ItemOfNode(HTREEITEM node) const;
+    // 0 when node lies under the right root, 1 under the left root or under no root, -1 for no
+    // node (which every caller takes as a request to do nothing).
+    int MenuOfNode(HTREEITEM node) const;
+
+    // Rebuilds the pop-up menus of menu index and rewrites its file. Does nothing for -1 or a
+    // menu without a root. False when the file was not written; see SaveMenu.
+    bool CommitMenu(int index);
+
+    // The start-up load: both files, first the one of menu first. True when a root exists.
+    bool LoadMenus(MenuIndex first);
+    // The root of the menu read from path, or of the default menu when the file is missing
+    // (which is then written). May return none: an empty file, or one whose first record is
+    // missing or damaged, yields no root.
+    HTREEITEM LoadMenuFile(const WCHAR* path, MenuIndex index);
+    // Reads records up to the zero word that closes the level of parent (null: the top level)
+    // and the levels nested in it. Returns the first node inserted at the top level, or none.
+    // A damaged record, a short read, nesting deeper than kMenuDepthLimit or a second top-level
+    // record stop the reading there; what was read stays and damaged is set.
+    HTREEITEM ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& damaged);
+
+    // Writes the file of menu index from its root. False for an index other than 0 or 1, a
+    // menu without a root, or when WriteMenuFile fails; unsaved then names the entry that
+    // stopped it, if one did.
+    bool SaveMenu(int index, HTREEITEM* unsaved = nullptr);
+    // Replaces the file at path, atomically, with rootNode's subtree and the final zero word.
+    // False for an empty path or when the file cannot be written, and, with the old file left
+    // as it was, when an entry cannot be stored: its texts are over kMenuRecordTextLimit units
+    // together, or it is a pop-up nested deeper than kMenuDepthLimit. unsaved receives that entry.
+    bool WriteMenuFile(const WCHAR* path, HTREEITEM rootNode, HTREEITEM* unsaved = nullptr);
+    // Appends node's record and, for a pop-up, its children and their closing zero word.
+    bool WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEITEM* unsaved);
+
+    // A new root for menu index at the end of the top level, with the default entries when
+    // withDefaults is set. Builds and saves nothing.
+    HTREEITEM CreateDefaultMenu(bool withDefaults, MenuIndex index);
+
+    // Creates an item and its node relative to target: as target's last child when target is a
+    // root, the top level (null) or a pop-up, else directly above target. image is an icon
+    // index, or negative to choose by kind. Expands target and commits its menu, unless target
+    // is the top level. Returns the new node.
+    HTREEITEM InsertItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
+                         const WCHAR* parameter, MenuItemKind kind, int image);
+
+    // The pop-up builder's and the icon cache's operations.
+    void BuildMenu(MenuIndex index);
+    void TrackMenu(MenuIndex index, HWND ownerWindow);
+    void RefreshIcons(MenuIndex index);
+    // The icon cache's picture for a path.
+    int PictureOfPath(const WCHAR* path);
+
+    // The full path of menu index's file into path (kPathSize units); false, with path empty,
+    // when it would not fit.
+    static bool MenuFilePath(MenuIndex index, WCHAR* path);
+
+    HTREEITEM cutItem = nullptr;
+    HTREEITEM roots[2] = {nullptr, nullptr};
+    HWND tree;
+    HWND owner;
+    std::unique_ptr<MenuNodes> nodes;
+
+private:
+    // InsertItem without the expansion and the commit.
+    HTREEITEM PlaceItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
+                        const WCHAR* parameter, MenuItemKind kind, int image);
+    bool IsRoot(HTREEITEM node) const { return node && (node == roots[0] || node == roots[1]); }
+    void ReportUnsavedEntry(HTREEITEM node);
+};
