@@ -86,9 +86,19 @@ bool MenuTree::CommitMenu(int index) {
 
 void MenuTree::ReportUnsavedEntry(HTREEITEM node) {
     // The file keeps its last good contents; selecting the entry shows which one stops the
-    // save until it is shortened or moved.
+    // save until it is shortened or moved, and the notice says why.
     nodes->Select(node);
-    MessageBeep(MB_ICONEXCLAMATION);
+    WCHAR format[kResStringSize];
+    WCHAR caption[kResStringSize];
+    WCHAR text[kResStringSize + 128];
+    LoadResString(format, IDS_ENTRY_TOO_LONG);
+    LoadResString(caption, IDS_WARNING);
+    const MenuItem* item = ItemOfNode(node);
+    WCHAR title[64] = {0};
+    if (item)
+        WideCopy(title, 64, item->caption.Text());
+    WideFormat(text, sizeof(text) / sizeof(text[0]), format, title);
+    MessageBoxW(owner, text, caption, MB_ICONINFORMATION);
 }
 
 bool MenuTree::MenuFilePath(MenuIndex index, WCHAR* path) {

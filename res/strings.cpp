@@ -49,6 +49,7 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_STEP_KEY_UP, u"Key Up"},
     {IDS_STEP_SLEEP, u"Sleep"},
     {IDS_NEW_BATCH_NAME, u"New Batch Command"},
+    {IDS_ENTRY_TOO_LONG, u"\"%s\" is too long to be saved: caption, path and parameter may hold 317 characters together. The menu file was not changed."},
     {IDS_BATCH_EMPTY_ROW, u"Please Add Batch Command"},
     {IDS_BATCH_DELETE_QUESTION, u"Do you want to delete the command?"},
     {IDS_LABEL_PATH, u"Path"},

@@ -1,0 +1,45 @@
+// What the built-in applications share: their place on the screen, the journal, the Back key.
+#pragma once
+
+#include "platform/text/wide.h"
+#include "platform/window/window.h"
+
+#include <string_view>
+#include <vector>
+
+namespace device {
+
+// Sent to an application's window by a second start of the same program, with the new command
+// line in lParam (a terminated string): the running window shows what it was asked to open.
+constexpr UINT kAppOpenCommand = WM_APP + 20;
+
+// Registers the program images of every built-in application.
+void RegisterApplicationImages();
+
+// Where an application's main window goes: between the taskbar and the soft-key bar.
+RECT ApplicationArea();
+
+// Writes {"event":"app.open","app":app,"what":what}.
+void JournalAppOpen(std::string_view app, WideView what);
+
+// Splits a command line into its arguments: blanks separate them, double quotes group them.
+std::vector<WideStr> SplitArguments(WideView commandLine);
+
+// When a window of the class runs already (in another process), hands it the command line and
+// brings it to the front; true when there was one.
+bool HandOverToRunningInstance(const WCHAR* className, const WCHAR* commandLine);
+
+// Creates an application's main window in the application area, in front with the focus.
+HWND CreateApplicationWindow(HINSTANCE instance, const WCHAR* className, const WCHAR* title,
+                             void* param);
+void RegisterApplicationClass(HINSTANCE instance, const WCHAR* className, WNDPROC proc);
+
+// The message loop of an application; the Back key closes its main window, which ends it.
+int RunApplicationLoop(HWND mainWindow);
+
+// The per-window object an application keeps in GWL_USERDATA.
+template <class T> T* WindowObject(HWND window) {
+    return reinterpret_cast<T*>(GetWindowLongW(window, GWL_USERDATA));
+}
+
+} // namespace device

@@ -1,0 +1,271 @@
+// The dump formats.
+#include "device/dump.h"
+
+#include "device/soft_key_bar.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/edit.h"
+#include "platform/controls/tree_view.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/scheduler.h"
+#include "platform/menus/menus.h"
+#include "platform/window/queue.h"
+#include "platform/window/window_manager.h"
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace device {
+namespace {
+
+std::string Number(long long value) {
+    return std::to_string(value);
+}
+
+std::string Hex(unsigned long long value) {
+    char text[24];
+    std::snprintf(text, sizeof(text), "0x%llx", value);
+    return text;
+}
+
+// Item data as the menus show it: small values in decimal, addresses in hexadecimal.
+std::string Data(ULONG_PTR value) {
+    return value <= 0xFFFF ? Number(static_cast<long long>(value)) : Hex(value);
+}
+
+std::string ClassOf(HWND window) {
+    std::array<WCHAR, 128> name{};
+    GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+    return WideToUtf8(name.data());
+}
+
+std::string ProcessPathOf(DWORD pid) {
+    if (auto process = kernel::FindProcess(pid))
+        return WideToUtf8(process->ImagePath());
+    return "";
+}
+
+// The text of a window of any thread, asked of the window itself so that controls which keep
+// their text apart (edit boxes) answer with what they show.
+std::string TextOf(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0)
+        return "";
+    std::vector<WCHAR> text(static_cast<std::size_t>(std::min<LRESULT>(length, 65535)) + 1, 0);
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return WideToUtf8(text.data());
+}
+
+std::string RectText(const RECT& rect) {
+    return Number(rect.left) + "," + Number(rect.top) + "," + Number(rect.right) + "," +
+           Number(rect.bottom);
+}
+
+struct WindowLine {
+    HWND handle;
+    std::string className;
+    std::string title;
+    DWORD pid;
+    bool visible;
+    RECT rect;
+};
+
+// The focused window of the thread that owns the foreground window.
+HWND ForegroundFocus() {
+    HWND foreground = GetForegroundWindow();
+    std::lock_guard guard(window::WindowLock());
+    window::Window* front = window::Find(foreground);
+    if (!front || !front->queue)
+        return nullptr;
+    std::lock_guard kernelGuard(kernel::KernelLock());
+    const HWND focus = front->queue->focus;
+    return window::Find(focus) ? focus : nullptr;
+}
+
+HWND FindVisibleTree(HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (WideEqualNoCase(Utf8ToWide(ClassOf(child)), WC_TREEVIEWW))
+            return child;
+        if (HWND inner = FindVisibleTree(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+const char* KindName(const menus::OpenEntry& entry) {
+    switch (entry.kind) {
+    case menus::EntryKind::String:
+        return "string";
+    case menus::EntryKind::Popup:
+        return "popup";
+    case menus::EntryKind::Separator:
+        return "separator";
+    case menus::EntryKind::OwnerDraw:
+        if (entry.type & MF_SEPARATOR)
+            return "ownerdraw+separator";
+        if (entry.type & MF_POPUP)
+            return "ownerdraw+popup";
+        return "ownerdraw";
+    }
+    return "string";
+}
+
+} // namespace
+
+std::string Quoted(const std::string& utf8) {
+    std::string out = "\"";
+    for (const char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof(escape), "\\x%02x",
+                              static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string DumpWindows() {
+    std::vector<WindowLine> lines;
+    {
+        std::lock_guard guard(window::WindowLock());
+        const auto& z = window::ZOrder();
+        for (auto it = z.rbegin(); it != z.rend(); ++it) {
+            window::Window* w = window::Find(*it);
+            if (!w || w->destroying)
+                continue;
+            const gdi::IntRect r = w->rect;
+            lines.push_back(WindowLine{
+                w->handle, WideToUtf8(w->windowClass->name), WideToUtf8(w->text), w->processId,
+                window::IsReallyVisible(*w), RECT{r.left, r.top, r.right, r.bottom}});
+        }
+    }
+    const HWND foreground = GetForegroundWindow();
+    std::string out;
+    for (const WindowLine& line : lines) {
+        out += "window class=" + Quoted(line.className) + " title=" + Quoted(line.title) +
+               " process=" + Quoted(ProcessPathOf(line.pid)) +
+               " visible=" + (line.visible ? "1" : "0") + " rect=" + RectText(line.rect) +
+               " front=" + (line.handle == foreground ? "1" : "0") + "\n";
+    }
+    return out;
+}
+
+std::string DumpMenus() {
+    const std::vector<menus::OpenLevel> levels = menus::OpenMenus();
+    if (levels.empty())
+        return "menu none\n";
+    std::string out;
+    for (std::size_t level = 0; level < levels.size(); ++level) {
+        const menus::OpenLevel& open = levels[level];
+        out += "menu level=" + Number(static_cast<long long>(level)) +
+               " items=" + Number(static_cast<long long>(open.entries.size())) +
+               " rect=" + RectText(open.rect) + "\n";
+        for (std::size_t i = 0; i < open.entries.size(); ++i) {
+            const menus::OpenEntry& entry = open.entries[i];
+            out += "  item " + Number(static_cast<long long>(i)) + " " + KindName(entry);
+            if (entry.kind == menus::EntryKind::OwnerDraw)
+                out += " data=" + Data(entry.itemData);
+            else if (entry.kind != menus::EntryKind::Separator)
+                out += " text=" + Quoted(WideToUtf8(entry.text));
+            if (entry.highlighted)
+                out += " highlighted";
+            if (entry.grayed)
+                out += " grayed";
+            if (entry.checked)
+                out += " checked";
+            if (entry.open)
+                out += " open";
+            if (!entry.visible)
+                out += " hidden";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+std::string DumpFocus() {
+    HWND focus = ForegroundFocus();
+    if (!focus)
+        return "focus none\n";
+    DWORD pid = 0;
+    GetWindowThreadProcessId(focus, &pid);
+    HWND top = focus;
+    while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD)
+        top = GetParent(top);
+    std::string out = "focus class=" + Quoted(ClassOf(focus)) +
+                      " id=" + Number(GetDlgCtrlID(focus)) + " text=" + Quoted(TextOf(focus));
+    if (WideEqualNoCase(Utf8ToWide(ClassOf(focus)), WC_EDITW)) {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(focus, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        out += " sel=" + Number(start) + "," + Number(end);
+    }
+    out += " window=" + Quoted(TextOf(top)) + " process=" + Quoted(ProcessPathOf(pid)) + "\n";
+    return out;
+}
+
+std::string DumpTree() {
+    HWND tree = nullptr;
+    for (HWND candidate : {GetForegroundWindow(), ChromeWindow()}) {
+        if (candidate && (tree = FindVisibleTree(candidate)))
+            break;
+    }
+    if (!tree)
+        return "tree none\n";
+    std::string out = "tree count=" + Number(SendMessageW(tree, TVM_GETCOUNT, 0, 0)) + "\n";
+    // The walk stops at 64 levels and 100000 nodes, so that a tree whose links go round in a
+    // circle cannot keep it going for ever.
+    std::size_t nodes = 0;
+    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
+        for (; item && depth < 64 && nodes < 100000;
+             ++nodes, item = reinterpret_cast<HTREEITEM>(SendMessageW(
+                          tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            std::array<WCHAR, 260> text{};
+            TVITEMW info{};
+            info.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_CHILDREN;
+            info.hItem = item;
+            info.stateMask = TVIS_SELECTED | TVIS_CUT | TVIS_EXPANDED;
+            info.pszText = text.data();
+            info.cchTextMax = static_cast<int>(text.size());
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+            out += std::string(static_cast<std::size_t>(2 * (depth + 1)), ' ') +
+                   "node text=" + Quoted(WideToUtf8(text.data())) +
+                   " image=" + Number(info.iImage) +
+                   " expanded=" + ((info.state & TVIS_EXPANDED) ? "1" : "0") +
+                   " selected=" + ((info.state & TVIS_SELECTED) ? "1" : "0") +
+                   " cut=" + ((info.state & TVIS_CUT) ? "1" : "0") + "\n";
+            walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                          reinterpret_cast<LPARAM>(item))),
+                 depth + 1);
+        }
+    };
+    walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+    return out;
+}
+
+} // namespace device

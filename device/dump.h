@@ -1,0 +1,17 @@
+// The "dump" texts of the script language: windows, open menus, the focus and the editor's tree.
+#pragma once
+
+#include <string>
+
+namespace device {
+
+// Each function returns lines ending in "\n", in the formats docs/device.md documents.
+std::string DumpWindows();
+std::string DumpMenus();
+std::string DumpFocus();
+std::string DumpTree();
+
+// A text in double quotes, with \" \\ \n \r \t and other control characters escaped.
+std::string Quoted(const std::string& utf8);
+
+} // namespace device

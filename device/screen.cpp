@@ -1,0 +1,217 @@
+// The compositor: windows, taskbar and soft-key bar into one frame.
+#include "device/screen.h"
+
+#include "device/paint_helpers.h"
+#include "device/tray.h"
+#include "device/wall_clock.h"
+#include "platform/gdi/picture.h"
+#include "platform/gdi/surface_dc.h"
+#include "platform/shell/full_screen.h"
+#include "platform/shell/power.h"
+#include "platform/shell/screen_areas.h"
+#include "platform/window/window_manager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace device {
+namespace {
+
+constexpr COLORREF kTaskbarColour = RGB(0, 40, 110);
+
+bool SameButtons(const std::vector<shell::SoftKeyBar::Button>& a,
+                 const std::vector<shell::SoftKeyBar::Button>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].text != b[i].text || a[i].enabled != b[i].enabled ||
+            a[i].dropDown != b[i].dropDown || a[i].open != b[i].open)
+            return false;
+    }
+    return true;
+}
+
+// A DC that draws on the whole frame; freed with the scope.
+class FrameDc {
+public:
+    explicit FrameDc(gdi::PixelBuffer& frame)
+        : dc_(gdi::CreateSurfaceDC(&frame, POINT{0, 0}, frame.Bounds())) {}
+    ~FrameDc() {
+        if (dc_)
+            DeleteDC(dc_);
+    }
+    FrameDc(const FrameDc&) = delete;
+    FrameDc& operator=(const FrameDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+} // namespace
+
+std::optional<ScreenMode> ParseScreenMode(std::string_view text) {
+    if (text == "240x320")
+        return ScreenMode{240, 320, 96};
+    if (text == "480x640")
+        return ScreenMode{480, 640, 192};
+    return std::nullopt;
+}
+
+bool Compositor::StripState::operator==(const StripState& other) const {
+    return window == other.window && title == other.title && done == other.done &&
+           SameButtons(keys, other.keys) && time == other.time && volume == other.volume &&
+           backlight == other.backlight;
+}
+
+Compositor::Compositor(ScreenBackend& backend) : backend_(backend) {}
+
+RECT Compositor::TaskbarRect() const {
+    return RECT{0, 0, window::ScreenWidth(), shell::TaskbarHeight()};
+}
+
+RECT Compositor::SoftKeyBarRect() const {
+    return shell::SoftKeyBarRect();
+}
+
+RECT Compositor::DoneButtonRect() const {
+    const RECT bar = TaskbarRect();
+    return RECT{bar.right - Px(30), bar.top, bar.right, bar.bottom};
+}
+
+Compositor::StripState Compositor::ReadStripState() const {
+    StripState state;
+    state.window = ChromeWindow();
+    if (state.window) {
+        WCHAR title[128] = {};
+        GetWindowTextW(state.window, title, 128);
+        state.title = title;
+        state.done = shell::HasDoneButton(state.window);
+    }
+    state.time = FormatTimeOfDay(CurrentWallTime());
+    state.volume = DeviceVolume();
+    state.backlight = static_cast<int>(shell::BacklightPowerState());
+    return state;
+}
+
+bool Compositor::Update(bool force) {
+    const std::uint64_t generation = window::ScreenGeneration();
+    const std::uint64_t menuBarGeneration = shell::MenuBarGeneration();
+    StripState state = ReadStripState();
+    SoftKeyBarView keys = CurrentSoftKeyBar();
+    state.keys = keys.bar.buttons;
+    if (!force && composed_ && generation == generation_ &&
+        menuBarGeneration == menuBarGeneration_ && state == strips_)
+        return false;
+    generation_ = generation;
+    menuBarGeneration_ = menuBarGeneration;
+    strips_ = std::move(state);
+    keys_ = std::move(keys);
+    composed_ = true;
+
+    if (frame_.Width() != window::ScreenWidth() || frame_.Height() != window::ScreenHeight())
+        frame_ = gdi::PixelBuffer(window::ScreenWidth(), window::ScreenHeight());
+    window::ComposeScreen(frame_);
+    {
+        FrameDc dc(frame_);
+        DrawTaskbar(dc.Get(), strips_);
+        shell::DrawSoftKeyBar(keys_.bar, dc.Get(), SoftKeyBarRect());
+    }
+    DimForBacklight(strips_.backlight);
+    backend_.Present(frame_);
+    return true;
+}
+
+void Compositor::DrawTaskbar(HDC dc, const StripState& state) {
+    const RECT bar = TaskbarRect();
+    FillColour(dc, bar, kTaskbarColour);
+    Font titleFont(12, true);
+    Font smallFont(11, false);
+    int right = bar.right - Px(4);
+    if (state.done) {
+        const RECT cell = DoneButtonRect();
+        const int inset = Px(3);
+        const RECT box{cell.left + inset, cell.top + inset, cell.right - inset,
+                       cell.bottom - inset};
+        FillColour(dc, box, kAccentText);
+        FillColour(dc, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1},
+                   kTaskbarColour);
+        Selection select(dc, smallFont.Get());
+        DrawLine(dc, u"ok", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, kAccentText);
+        right = cell.left - Px(2);
+    }
+    {
+        Selection select(dc, smallFont.Get());
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, state.time.c_str(), static_cast<int>(state.time.size()), &extent);
+        const RECT timeRect{right - extent.cx, bar.top, right, bar.bottom};
+        DrawLine(dc, state.time.c_str(), timeRect, DT_RIGHT | DT_VCENTER | DT_SINGLELINE,
+                 kAccentText);
+        right = timeRect.left - Px(6);
+    }
+    // The speaker: one bar a volume step, growing to the right.
+    const int step = Px(3);
+    const int barBottom = bar.bottom - Px(6);
+    const int left = right - kMaxVolume * step;
+    for (int i = 0; i < kMaxVolume; ++i) {
+        const int height = Px(3) + i * Px(2);
+        const RECT level{left + i * step, barBottom - height, left + i * step + step - 1,
+                         barBottom};
+        FillColour(dc, level, i < state.volume ? kAccentText : RGB(70, 100, 160));
+    }
+    Selection select(dc, titleFont.Get());
+    const RECT titleRect{bar.left + Px(6), bar.top, left - Px(4), bar.bottom};
+    DrawLine(dc, state.title.c_str(), titleRect,
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, kAccentText);
+}
+
+void Compositor::DimForBacklight(int powerState) {
+    // Without its backlight the screen is still readable, only dark.
+    if (powerState <= D0)
+        return;
+    const std::uint32_t keep = powerState >= D3 ? 20 : 60; // percent
+    std::uint32_t* pixel = frame_.Data();
+    const std::size_t count =
+        static_cast<std::size_t>(frame_.Width()) * static_cast<std::size_t>(frame_.Height());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t p = pixel[i];
+        const std::uint32_t r = ((p >> 16) & 0xFF) * keep / 100;
+        const std::uint32_t g = ((p >> 8) & 0xFF) * keep / 100;
+        const std::uint32_t b = (p & 0xFF) * keep / 100;
+        pixel[i] = (r << 16) | (g << 8) | b;
+    }
+}
+
+bool WritePng(const gdi::PixelBuffer& frame, const std::string& hostPath, std::string& error) {
+    std::string bytes;
+    if (!gdi::EncodePng(frame, bytes)) {
+        error = "the screen is empty";
+        return false;
+    }
+    const std::filesystem::path target(hostPath);
+    std::filesystem::path temporary = target;
+    temporary += ".partial";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temporary.string();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code renameError;
+    std::filesystem::rename(temporary, target, renameError);
+    if (renameError) {
+        error = "cannot write " + target.string() + ": " + renameError.message();
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace device

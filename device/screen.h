@@ -1,0 +1,92 @@
+// The device's screen: back ends that show a frame, and the compositor that makes the frames.
+#pragma once
+
+#include "device/soft_key_bar.h"
+#include "platform/gdi/pixel_buffer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace device {
+
+// Where finished frames go: a pixel buffer for headless runs, a host window for the SDL front
+// end. Present is called only when the frame changed.
+class ScreenBackend {
+public:
+    virtual ~ScreenBackend() = default;
+    virtual void Present(const gdi::PixelBuffer& frame) = 0;
+};
+
+// Keeps the last frame; nothing is shown.
+class HeadlessScreen : public ScreenBackend {
+public:
+    void Present(const gdi::PixelBuffer& frame) override {
+        frame_ = frame;
+        ++presented_;
+    }
+    const gdi::PixelBuffer& Frame() const { return frame_; }
+    std::uint64_t PresentedFrames() const { return presented_; }
+
+private:
+    gdi::PixelBuffer frame_;
+    std::uint64_t presented_ = 0;
+};
+
+// Screen sizes the device offers.
+struct ScreenMode {
+    int width = 240;
+    int height = 320;
+    int dpi = 96;
+};
+// "240x320" or "480x640"; nothing for any other text.
+std::optional<ScreenMode> ParseScreenMode(std::string_view text);
+
+// Composes the windows and the device's strips (taskbar on top, soft-key bar at the bottom)
+// into one frame, only when something on the screen changed.
+class Compositor {
+public:
+    explicit Compositor(ScreenBackend& backend);
+
+    // Makes a new frame and presents it when the windows or the strips changed since the last
+    // one; true when it did. force makes a frame in any case.
+    bool Update(bool force = false);
+    const gdi::PixelBuffer& Frame() const { return frame_; }
+
+    // The strips' areas, in screen pixels.
+    RECT TaskbarRect() const;
+    RECT SoftKeyBarRect() const;
+    // The Done button's cell in the taskbar, where it shows when the window in front has one.
+    RECT DoneButtonRect() const;
+
+private:
+    // Everything the strips show; a frame is made when it differs from the last one.
+    struct StripState {
+        HWND window = nullptr;
+        WideStr title;
+        bool done = false;
+        std::vector<shell::SoftKeyBar::Button> keys;
+        WideStr time;
+        int volume = 0;
+        int backlight = 0;
+        bool operator==(const StripState& other) const;
+    };
+    StripState ReadStripState() const;
+    void DrawTaskbar(HDC dc, const StripState& state);
+    void DimForBacklight(int powerState);
+
+    ScreenBackend& backend_;
+    gdi::PixelBuffer frame_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t menuBarGeneration_ = 0;
+    StripState strips_;
+    SoftKeyBarView keys_;
+    bool composed_ = false;
+};
+
+// Writes a frame as a PNG file on the host, replacing the file atomically. False with a reason.
+bool WritePng(const gdi::PixelBuffer& frame, const std::string& hostPath, std::string& error);
+
+} // namespace device

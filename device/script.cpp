@@ -1,0 +1,185 @@
+// Parsing the script language.
+#include "device/script.h"
+
+#include "device/keys.h"
+
+#include <charconv>
+#include <vector>
+
+namespace device {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The words of the arguments up to a comment.
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] == '#')
+            break;
+        const std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::optional<unsigned> ParseCount(std::string_view word, unsigned limit) {
+    if (word.empty() || word.size() > 10)
+        return std::nullopt;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value > limit)
+        return std::nullopt;
+    return value;
+}
+
+ParsedLine Error(std::string message) {
+    return ParsedLine{std::nullopt, std::move(message)};
+}
+ParsedLine Command(ScriptCommand command) {
+    return ParsedLine{std::move(command), {}};
+}
+
+bool EndsWithPng(std::string_view path) {
+    if (path.size() < 5)
+        return false;
+    std::string extension(path.substr(path.size() - 4));
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".png";
+}
+
+ParsedLine ParseKeyCommand(CommandKind kind, std::string_view name,
+                           const std::vector<std::string_view>& args) {
+    const std::size_t wanted = kind == CommandKind::Hold ? 2 : 1;
+    if (args.size() != wanted)
+        return Error(std::string(name) + (kind == CommandKind::Hold
+                                              ? " needs a key and a time in milliseconds"
+                                              : " needs one key"));
+    auto key = ParseKeyName(args[0]);
+    if (!key)
+        return Error("unknown key \"" + std::string(args[0]) + "\"");
+    ScriptCommand command;
+    command.kind = kind;
+    command.key = *key;
+    if (kind == CommandKind::Hold) {
+        auto millis = ParseCount(args[1], kMaxScriptMillis);
+        if (!millis)
+            return Error("hold time must be a number of milliseconds from 0 to " +
+                         std::to_string(kMaxScriptMillis));
+        command.millis = *millis;
+    }
+    return Command(command);
+}
+
+ParsedLine ParseTapCommand(CommandKind kind, std::string_view name,
+                           const std::vector<std::string_view>& args) {
+    if (args.size() != 2)
+        return Error(std::string(name) + " needs a screen position: X Y");
+    auto x = ParseCount(args[0], 65535);
+    auto y = ParseCount(args[1], 65535);
+    if (!x || !y)
+        return Error(std::string(name) + " position must be two whole numbers of pixels");
+    ScriptCommand command;
+    command.kind = kind;
+    command.x = static_cast<int>(*x);
+    command.y = static_cast<int>(*y);
+    return Command(command);
+}
+
+} // namespace
+
+ParsedLine ParseScriptLine(std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() == '#')
+        return {};
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && !IsBlank(line[nameEnd]))
+        ++nameEnd;
+    const std::string_view name = line.substr(0, nameEnd);
+    std::string_view rest = line.substr(nameEnd);
+    if (!rest.empty())
+        rest.remove_prefix(1); // the one blank after the command word
+    const std::vector<std::string_view> args = Words(rest);
+
+    if (name == "press")
+        return ParseKeyCommand(CommandKind::Press, name, args);
+    if (name == "down")
+        return ParseKeyCommand(CommandKind::Down, name, args);
+    if (name == "up")
+        return ParseKeyCommand(CommandKind::Up, name, args);
+    if (name == "hold")
+        return ParseKeyCommand(CommandKind::Hold, name, args);
+    if (name == "tap")
+        return ParseTapCommand(CommandKind::Tap, name, args);
+    if (name == "taphold")
+        return ParseTapCommand(CommandKind::TapHold, name, args);
+    if (name == "type" || name == "run") {
+        if (rest.empty())
+            return Error(name == "type" ? "type needs the text to type"
+                                        : "run needs a command line");
+        ScriptCommand command;
+        command.kind = name == "type" ? CommandKind::Type : CommandKind::Run;
+        command.text = std::string(rest);
+        return Command(command);
+    }
+    if (name == "wait") {
+        if (args.size() != 1)
+            return Error("wait needs a time in milliseconds");
+        auto millis = ParseCount(args[0], kMaxScriptMillis);
+        if (!millis)
+            return Error("wait time must be a number of milliseconds from 0 to " +
+                         std::to_string(kMaxScriptMillis));
+        ScriptCommand command;
+        command.kind = CommandKind::Wait;
+        command.millis = *millis;
+        return Command(command);
+    }
+    if (name == "shot") {
+        const std::string_view path = TrimBlanks(rest);
+        if (path.empty() || path.front() == '#')
+            return Error("shot needs a file name ending in .png");
+        if (!EndsWithPng(path))
+            return Error("shot file name must end in .png");
+        ScriptCommand command;
+        command.kind = CommandKind::Shot;
+        command.text = std::string(path);
+        return Command(command);
+    }
+    if (name == "dump") {
+        if (args.size() != 1)
+            return Error("dump needs one of: windows, menu, focus, tree");
+        ScriptCommand command;
+        command.kind = CommandKind::Dump;
+        if (args[0] == "windows")
+            command.dump = DumpKind::Windows;
+        else if (args[0] == "menu")
+            command.dump = DumpKind::Menu;
+        else if (args[0] == "focus")
+            command.dump = DumpKind::Focus;
+        else if (args[0] == "tree")
+            command.dump = DumpKind::Tree;
+        else
+            return Error("unknown dump \"" + std::string(args[0]) +
+                         "\"; use windows, menu, focus or tree");
+        return Command(command);
+    }
+    return Error("unknown command \"" + std::string(name) + "\"");
+}
+
+} // namespace device

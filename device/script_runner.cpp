@@ -1,0 +1,158 @@
+// Running script commands and whole scripts.
+#include "device/script_runner.h"
+
+#include "device/dump.h"
+#include "device/keys.h"
+#include "device/shell_program.h"
+#include "platform/kernel/kernel.h"
+#include "platform/window/window_manager.h"
+
+#include <vector>
+
+namespace device {
+namespace {
+
+bool OnScreen(int x, int y) {
+    return x < window::ScreenWidth() && y < window::ScreenHeight();
+}
+
+std::string LineError(int line, const std::string& why) {
+    return "line " + std::to_string(line) + ": " + why;
+}
+
+} // namespace
+
+bool ScriptRunner::Execute(const ScriptCommand& command, std::string& error) {
+    switch (command.kind) {
+    case CommandKind::Press:
+        SendKeyDown(command.key);
+        device_.WaitUntilIdle();
+        SendKeyUp(command.key);
+        break;
+    case CommandKind::Down:
+        SendKeyDown(command.key);
+        break;
+    case CommandKind::Up:
+        SendKeyUp(command.key);
+        break;
+    case CommandKind::Hold:
+        SendKeyDown(command.key);
+        device_.WaitUntilIdle();
+        Sleep(command.millis);
+        SendKeyUp(command.key);
+        break;
+    case CommandKind::Type:
+        for (const WCHAR c : Utf8ToWide(command.text))
+            window::TypeCharacter(c);
+        break;
+    case CommandKind::Tap:
+    case CommandKind::TapHold:
+        if (!OnScreen(command.x, command.y)) {
+            error = "position " + std::to_string(command.x) + " " + std::to_string(command.y) +
+                    " is off the " + std::to_string(window::ScreenWidth()) + "x" +
+                    std::to_string(window::ScreenHeight()) + " screen";
+            return false;
+        }
+        if (command.kind == CommandKind::Tap)
+            device_.Tap(command.x, command.y);
+        else
+            device_.TapAndHold(command.x, command.y);
+        break;
+    case CommandKind::Wait:
+        if (command.millis > 0)
+            Sleep(command.millis);
+        break;
+    case CommandKind::Run:
+        if (!RunAsShell(Utf8ToWide(command.text))) {
+            error = "the shell is not running";
+            return false;
+        }
+        break;
+    case CommandKind::Shot:
+        device_.Screen().Update();
+        if (!WritePng(device_.Screen().Frame(), command.text, error))
+            return false;
+        break;
+    case CommandKind::Dump:
+        switch (command.dump) {
+        case DumpKind::Windows:
+            out_ << DumpWindows();
+            break;
+        case DumpKind::Menu:
+            out_ << DumpMenus();
+            break;
+        case DumpKind::Focus:
+            out_ << DumpFocus();
+            break;
+        case DumpKind::Tree:
+            out_ << DumpTree();
+            break;
+        }
+        out_.flush();
+        break;
+    }
+    device_.WaitUntilIdle();
+    return true;
+}
+
+ScriptOutcome RunScript(Device& device, std::istream& script, bool validateFirst, std::ostream& out,
+                        std::ostream& messages) {
+    struct Numbered {
+        int line;
+        ScriptCommand command;
+    };
+    std::vector<Numbered> commands;
+    int lineNumber = 0;
+    std::string text;
+    if (validateFirst) {
+        while (std::getline(script, text)) {
+            ++lineNumber;
+            ParsedLine parsed = ParseScriptLine(text);
+            if (!parsed.error.empty())
+                return ScriptOutcome{2, LineError(lineNumber, parsed.error)};
+            if (parsed.command)
+                commands.push_back(Numbered{lineNumber, std::move(*parsed.command)});
+        }
+    }
+
+    ScriptRunner runner(device, out);
+    device.WaitUntilIdle();
+    std::size_t next = 0;
+    for (;;) {
+        BootResult reboot;
+        reboot.ok = true;
+        if (!device.HandleExitRequest(&reboot)) {
+            if (!reboot.ok)
+                return ScriptOutcome{1, "the device did not boot again: " + reboot.report};
+            return ScriptOutcome{};
+        }
+        if (!reboot.report.empty())
+            messages << "talvo-device: " << reboot.report << "\n";
+
+        Numbered current;
+        if (validateFirst) {
+            if (next >= commands.size())
+                break;
+            current = commands[next++];
+        } else {
+            if (!std::getline(script, text))
+                break;
+            ++lineNumber;
+            ParsedLine parsed = ParseScriptLine(text);
+            if (!parsed.error.empty())
+                return ScriptOutcome{2, LineError(lineNumber, parsed.error)};
+            if (!parsed.command)
+                continue;
+            current = Numbered{lineNumber, std::move(*parsed.command)};
+        }
+        std::string error;
+        if (!runner.Execute(current.command, error))
+            return ScriptOutcome{2, LineError(current.line, error)};
+    }
+    BootResult last;
+    last.ok = true;
+    device.HandleExitRequest(&last);
+    return ScriptOutcome{};
+}
+
+} // namespace device

@@ -1,0 +1,109 @@
+// The built-in applications: notes with copy and paste, messaging's recipient, the generic window.
+#include "tests/device/device_fixture.h"
+
+#include "device/app_support.h"
+#include "device/dump.h"
+#include "platform/controls/clipboard.h"
+#include "platform/controls/edit.h"
+#include "platform/window/dialog.h"
+
+namespace {
+
+std::string TextOf(HWND window) {
+    WCHAR text[256] = {};
+    SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return WideToUtf8(text);
+}
+
+} // namespace
+
+class AppsTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        Boot();
+        Run("press back\n");
+    }
+};
+
+TEST_F(AppsTest, NotesTakesTypedTextAndCopiesAndPastesIt) {
+    Run("run \\Windows\\notes.exe\ntype abc\n");
+    HWND notes = FindWindowW(u"NotesApp", nullptr);
+    ASSERT_NE(notes, nullptr);
+    HWND edit = GetDlgItem(notes, 100);
+    EXPECT_EQ(TextOf(edit), "abc");
+    EXPECT_EQ(device::DumpFocus(), "focus class=\"EDIT\" id=100 text=\"abc\" sel=3,3 "
+                                   "window=\"Notes\" process=\"\\\\Windows\\\\notes.exe\"\n");
+    // What a launcher does for its copy and paste commands: select all, copy, paste at the end.
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, WM_COPY, 0, 0);
+    EXPECT_EQ(WideToUtf8(controls::GetClipboardText().value_or(u"")), "abc");
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    SendMessageW(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(edit), "abcabc");
+}
+
+TEST_F(AppsTest, NotesOpensATextDocumentThroughItsAssociation) {
+    Run("run \"\\My Documents\\Notes\\Shopping list.txt\"\n");
+    HWND notes = FindWindowW(u"NotesApp", nullptr);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(TextOf(notes), "Shopping list");
+    EXPECT_EQ(TextOf(GetDlgItem(notes, 100)), "Milk  Bread  Batteries  ");
+    EXPECT_TRUE(JournalHas(
+        "\"app\":\"notes\",\"what\":\"\\\\My Documents\\\\Notes\\\\Shopping list.txt\""));
+}
+
+TEST_F(AppsTest, MessagingShowsTheRecipientOfItsCommandLine) {
+    struct Case {
+        const char* commandLine;
+        const char* recipient;
+    };
+    const Case cases[] = {
+        {"run \\Windows\\tmail.exe -service \"SMS\" -to \"+46 70 111\"", "To: +46 70 111"},
+        // A second start hands its message to the running program.
+        {"run tmail -service \"SMS\" -to \"\"", "To: "},
+        {"run tmail -service \"SMS\" -to", "To: "},
+    };
+    for (const Case& c : cases) {
+        Run(std::string(c.commandLine) + "\n");
+        HWND messaging = FindWindowW(u"tmail", nullptr);
+        ASSERT_NE(messaging, nullptr) << c.commandLine;
+        WCHAR text[128] = {};
+        GetDlgItemTextW(messaging, 101, text, 128);
+        EXPECT_EQ(WideToUtf8(text), c.recipient) << c.commandLine;
+    }
+    const std::string windows = device::DumpWindows();
+    EXPECT_EQ(windows.find("class=\"tmail\""), windows.rfind("class=\"tmail\""))
+        << "one messaging window";
+    std::size_t opened = 0;
+    for (const std::string& event : Events({"app.open"}))
+        opened += event.find("\"app\":\"tmail\"") != std::string::npos;
+    EXPECT_EQ(opened, 3u);
+}
+
+TEST_F(AppsTest, AProgramWithoutAnImageRunsAsTheGenericWindow) {
+    folder.WriteFile("fs/Program Files/Tool/tool.exe", "no image named here\n");
+    folder.WriteFile("fs/Program Files/Tool/other.exe", "program-image: not-on-this-device\n");
+    Run("run \"\\Program Files\\Tool\\tool.exe\" -x 1\nrun \"\\Program Files\\Tool\\other.exe\"\n");
+    EXPECT_TRUE(
+        JournalHas("\"app\":\"generic\",\"what\":\"\\\\Program Files\\\\Tool\\\\tool.exe -x 1\""));
+    EXPECT_TRUE(
+        JournalHas("\"app\":\"generic\",\"what\":\"\\\\Program Files\\\\Tool\\\\other.exe\""));
+    const std::string windows = device::DumpWindows();
+    EXPECT_EQ(windows.rfind("window class=\"ProgramWindow\" title=\"other\"", 0), 0u) << windows;
+}
+
+TEST_F(AppsTest, BackClosesTheApplicationAndTheTodayScreenComesBack) {
+    Run("run \\Windows\\contacts.exe\npress back\n");
+    EXPECT_EQ(FindWindowW(u"ContactsApp", nullptr), nullptr);
+    EXPECT_EQ(
+        device::DumpWindows().rfind("window class=\"DesktopExplorerWindow\" title=\"Today\"", 0),
+        0u);
+    EXPECT_TRUE(JournalHas("\"event\":\"process.exit\""));
+}
+
+TEST(AppSupportTest, ArgumentsSplitAtBlanksAndGroupInQuotes) {
+    EXPECT_EQ(device::SplitArguments(u"-service \"SMS\" -to \"+46 70\""),
+              (std::vector<WideStr>{u"-service", u"SMS", u"-to", u"+46 70"}));
+    EXPECT_EQ(device::SplitArguments(u"  \"\" a\"b c\"d "), (std::vector<WideStr>{u"", u"ab cd"}));
+    EXPECT_TRUE(device::SplitArguments(u"   ").empty());
+}

@@ -1,0 +1,158 @@
+// Booting a device folder: the default image, start-up order, reboot, power off, a damaged
+// registry.
+#include "tests/device/device_fixture.h"
+
+#include "device/default_image.h"
+#include "device/dump.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/power.h"
+#include "platform/shell/shortcut.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+std::string ShortcutBytes(const std::string& target) {
+    return std::to_string(target.size()) + "#" + target;
+}
+
+std::string RegistryString(HKEY root, const WCHAR* key, const WCHAR* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return "<no key>";
+    WCHAR buffer[300] = {};
+    DWORD size = sizeof(buffer) - sizeof(WCHAR);
+    const LONG result =
+        RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(opened);
+    return result == ERROR_SUCCESS ? WideToUtf8(buffer) : "<no value>";
+}
+
+std::string FileField(const std::string& event) {
+    const std::string tag = "\"file\":\"";
+    const auto start = event.find(tag);
+    if (start == std::string::npos)
+        return "";
+    const auto end = event.find('"', start + tag.size());
+    return event.substr(start + tag.size(), end - start - tag.size());
+}
+
+} // namespace
+
+TEST_F(DeviceTest, ANewFolderGetsTheDefaultImage) {
+    Boot();
+    const auto fs = folder.Path() / "fs";
+    for (const char* path :
+         {"Windows/Start Menu/Contacts.lnk", "Windows/Start Menu/Notes.lnk",
+          "Windows/Start Menu/Messaging.lnk", "Windows/Start Menu/Calculator.lnk",
+          "Windows/Start Menu/Games/Lights.lnk", "My Documents/Welcome.txt"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(fs / path)) << path;
+    EXPECT_TRUE(std::filesystem::is_directory(fs / "Program Files/Talvo/skins"));
+    EXPECT_EQ(folder.ReadFile("fs/Program Files/Talvo/talvo.exe"), "program-image: talvo\n");
+    EXPECT_EQ(folder.ReadFile("fs/Windows/notes.exe"), "program-image: notes\n");
+
+    WideStr target;
+    ASSERT_TRUE(shell::ReadShortcut(u"\\Windows\\StartUp\\Osmik.lnk", target));
+    EXPECT_EQ(WideToUtf8(target), "\"\\Program Files\\Talvo\\talvo.exe\" -startup");
+    ASSERT_TRUE(shell::ReadShortcut(u"\\Windows\\Start Menu\\Contacts.lnk", target));
+    EXPECT_EQ(WideToUtf8(target), "\\Windows\\contacts.exe");
+
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, device::kRightSoftKeyKey, nullptr), "Contacts");
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, device::kRightSoftKeyKey, u"Open"),
+              "\\Windows\\Start Menu\\Contacts.lnk");
+    EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, device::kLeftSoftKeyKey, u"1"),
+              "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
+    EXPECT_EQ(RegistryString(HKEY_LOCAL_MACHINE, u"\\Software\\Classes\\.txt", nullptr),
+              "\\Windows\\notes.exe");
+}
+
+TEST_F(DeviceTest, AnExistingRegistryKeepsItsValuesAndGainsOnlyMissingDefaults) {
+    folder.WriteFile("registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Microsoft\\home\\keys\\113]\r\n"
+                                     "@=\"Mine\"\r\n");
+    Boot();
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, device::kRightSoftKeyKey, nullptr), "Mine");
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, device::kRightSoftKeyKey, u"Open"),
+              "\\Windows\\Start Menu\\Contacts.lnk");
+}
+
+TEST_F(DeviceTest, ADeviceWithItsFileSystemIsNotFilledAgain) {
+    // A value the user deleted stays deleted: defaults come only with a new file system.
+    folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
+    Boot();
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, device::kRightSoftKeyKey, u"Open"), "<no key>");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "fs/Windows/Start Menu"));
+}
+
+TEST_F(DeviceTest, TheShellStartsFirstAndThenTheStartUpShortcutsInNameOrder) {
+    Boot();
+    device->PowerOff();
+    folder.WriteFile("fs/Windows/StartUp/b.lnk", ShortcutBytes("\\Windows\\calc.exe"));
+    folder.WriteFile("fs/Windows/StartUp/A.lnk", ShortcutBytes("\\Windows\\contacts.exe"));
+    folder.WriteFile("fs/Windows/StartUp/readme.txt", "not a shortcut");
+    Boot();
+    const auto events = Events({"process.start", "shell.execute"});
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_NE(events[0].find("\\\\Windows\\\\shell32.exe"), std::string::npos) << events[0];
+    std::vector<std::string> started;
+    for (const std::string& event : events)
+        if (event.find("shell.execute") != std::string::npos)
+            started.push_back(FileField(event));
+    EXPECT_EQ(started, (std::vector<std::string>{"\\\\Windows\\\\StartUp\\\\A.lnk",
+                                                 "\\\\Windows\\\\StartUp\\\\b.lnk",
+                                                 "\\\\Windows\\\\StartUp\\\\Osmik.lnk"}));
+}
+
+TEST_F(DeviceTest, RebootKeepsTheFilesAndTheRegistryAndStartsTheShellAgain) {
+    Boot();
+    Run("run \\Windows\\notes.exe\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"\\Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const WCHAR data[] = u"kept";
+    RegSetValueExW(key, u"value", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof(data));
+    RegCloseKey(key);
+
+    journal::ClearRecent();
+    ExitWindowsEx(EWX_REBOOT, 0);
+    device::BootResult again;
+    ASSERT_TRUE(device->HandleExitRequest(&again));
+    EXPECT_TRUE(again.ok) << again.report;
+    EXPECT_TRUE(device->Running());
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, u"\\Software\\Test", u"value"), "kept");
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(folder.Path() / "fs/Windows/Start Menu/Contacts.lnk"));
+    // Every program of the first boot ended, and the shell of the second started.
+    EXPECT_TRUE(JournalHas("\"event\":\"exitwindows\",\"flags\":2"));
+    EXPECT_GE(Events({"process.exit"}).size(), 2u);
+    EXPECT_TRUE(JournalHas("\"event\":\"process.start\"") && JournalHas("shell32.exe"));
+    const std::string windows = device::DumpWindows();
+    EXPECT_EQ(windows.find("NotesApp"), std::string::npos) << windows;
+    EXPECT_NE(windows.find("DesktopExplorerWindow"), std::string::npos) << windows;
+}
+
+TEST_F(DeviceTest, PowerOffEndsTheRun) {
+    Boot();
+    std::istringstream script("run \\Windows\\contacts.exe\nrun \\Windows\\calc.exe\n");
+    ExitWindowsEx(EWX_POWEROFF, 0);
+    std::ostringstream out;
+    std::ostringstream messages;
+    const device::ScriptOutcome outcome = device::RunScript(*device, script, true, out, messages);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_FALSE(device->Running());
+    EXPECT_FALSE(JournalHas("contacts.exe")) << "no line runs after the power off";
+}
+
+TEST_F(DeviceTest, ADamagedRegistryIsReportedAndKeptAsideAndTheDeviceStillBoots) {
+    folder.WriteFile("registry.reg", "this is not a registry file\n[HKEY_NOWHERE\n");
+    Boot();
+    EXPECT_NE(bootReport.find("registry.reg"), std::string::npos) << bootReport;
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        keptAside =
+            keptAside || entry.path().filename().string().starts_with("registry.reg.damaged");
+    EXPECT_TRUE(keptAside);
+    EXPECT_NE(device::DumpWindows().find("DesktopExplorerWindow"), std::string::npos);
+}

@@ -1,0 +1,232 @@
+// The script language: parsing, key names, errors with their line, and the dump formats.
+#include "tests/device/device_fixture.h"
+
+#include "device/dump.h"
+#include "device/keys.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/tree_view.h"
+#include "platform/kernel/process.h"
+#include "platform/menus/menus.h"
+
+TEST(ScriptParseTest, CommandsAndTheirArguments) {
+    using device::CommandKind;
+    struct Case {
+        const char* line;
+        CommandKind kind;
+        int key;
+        unsigned millis;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"press softright", CommandKind::Press, 0x71, 0, ""},
+        {"  down   back  # a comment", CommandKind::Down, 0x1B, 0, ""},
+        {"up 0x79", CommandKind::Up, 0x79, 0, ""},
+        {"press Q", CommandKind::Press, 'Q', 0, ""},
+        {"hold app1 1200", CommandKind::Hold, 0xC1, 1200, ""},
+        {"type  two  blanks # kept", CommandKind::Type, 0, 0, " two  blanks # kept"},
+        {"wait 25000\r", CommandKind::Wait, 0, 25000, ""},
+        {"run \"\\Program Files\\Talvo\\talvo.exe\" -showmenul", CommandKind::Run, 0, 0,
+         "\"\\Program Files\\Talvo\\talvo.exe\" -showmenul"},
+        {"shot out/today 1.PNG", CommandKind::Shot, 0, 0, "out/today 1.PNG"},
+    };
+    for (const Case& c : cases) {
+        const device::ParsedLine parsed = device::ParseScriptLine(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, c.kind) << c.line;
+        EXPECT_EQ(parsed.command->key, c.key) << c.line;
+        EXPECT_EQ(parsed.command->millis, c.millis) << c.line;
+        EXPECT_EQ(parsed.command->text, c.text) << c.line;
+    }
+    const auto tap = device::ParseScriptLine("taphold 12 300").command;
+    ASSERT_TRUE(tap);
+    EXPECT_EQ(tap->kind, CommandKind::TapHold);
+    EXPECT_EQ(tap->x, 12);
+    EXPECT_EQ(tap->y, 300);
+    EXPECT_EQ(device::ParseScriptLine("dump tree").command->dump, device::DumpKind::Tree);
+    for (const char* nothing : {"", "   ", "# press softright", "\t#"}) {
+        const device::ParsedLine parsed = device::ParseScriptLine(nothing);
+        EXPECT_FALSE(parsed.command) << nothing;
+        EXPECT_TRUE(parsed.error.empty()) << nothing;
+    }
+}
+
+TEST(ScriptParseTest, MistakesSayWhy) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"presss softright", "unknown command \"presss\""},
+        {"press", "press needs one key"},
+        {"press softright softleft", "press needs one key"},
+        {"press sofright", "unknown key \"sofright\""},
+        {"press 0x100", "unknown key \"0x100\""},
+        {"press 256", "unknown key \"256\""},
+        {"hold action", "hold needs a key and a time in milliseconds"},
+        {"hold action -5", "hold time must be"},
+        {"wait", "wait needs a time"},
+        {"wait 1.5", "wait time must be"},
+        {"wait 99999999999", "wait time must be"},
+        {"tap 10", "tap needs a screen position"},
+        {"tap -1 5", "tap position must be two whole numbers"},
+        {"type", "type needs the text"},
+        {"run", "run needs a command line"},
+        {"shot", "shot needs a file name"},
+        {"shot screen.jpg", "must end in .png"},
+        {"dump", "dump needs one of"},
+        {"dump everything", "unknown dump \"everything\""},
+    };
+    for (const Case& c : cases) {
+        const device::ParsedLine parsed = device::ParseScriptLine(c.line);
+        EXPECT_FALSE(parsed.command) << c.line;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+            << c.line << " gave: " << parsed.error;
+    }
+}
+
+TEST(KeyNameTest, NamesLettersDigitsAndNumbers) {
+    EXPECT_EQ(device::ParseKeyName("SoftLeft"), 0x70);
+    EXPECT_EQ(device::ParseKeyName("action"), 0x0D);
+    EXPECT_EQ(device::ParseKeyName("record"), 0x79);
+    EXPECT_EQ(device::ParseKeyName("app4"), 0xC4);
+    EXPECT_EQ(device::ParseKeyName("z"), 'Z');
+    EXPECT_EQ(device::ParseKeyName("7"), '7');
+    EXPECT_EQ(device::ParseKeyName("120"), 120);
+    EXPECT_EQ(device::ParseKeyName("0x1b"), 0x1B);
+    for (const char* bad : {"", "00", "255", "0x", "0xZZ", "f1", "12a"})
+        EXPECT_FALSE(device::ParseKeyName(bad)) << bad;
+    EXPECT_EQ(device::KeyName(0x71), "softright");
+    EXPECT_EQ(device::KeyName('Q'), "q");
+    EXPECT_EQ(device::KeyName(0x78), "0x78");
+}
+
+TEST(DumpTest, QuotedTextEscapesQuotesBackslashesAndControls) {
+    EXPECT_EQ(device::Quoted("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\x01\"");
+}
+
+TEST_F(DeviceTest, AScriptErrorStopsTheRunWithItsLineNumber) {
+    Boot();
+    std::istringstream script(
+        "# first\npress back\n\nshot nowhere/at/all/x.png\npress softright\n");
+    std::ostringstream out;
+    std::ostringstream messages;
+    const device::ScriptOutcome outcome = device::RunScript(*device, script, true, out, messages);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.error.rfind("line 4: cannot write", 0), 0u) << outcome.error;
+    EXPECT_FALSE(JournalHas("Contacts.lnk")) << "nothing after the failed line runs";
+
+    std::istringstream offScreen("tap 240 10\n");
+    const device::ScriptOutcome tap = device::RunScript(*device, offScreen, false, out, messages);
+    EXPECT_EQ(tap.exitCode, 2);
+    EXPECT_EQ(tap.error, "line 1: position 240 10 is off the 240x320 screen");
+}
+
+TEST_F(DeviceTest, DumpsOfAQuietDeviceSayNone) {
+    Boot();
+    Run("press back\n");
+    EXPECT_EQ(device::DumpMenus(), "menu none\n");
+    EXPECT_EQ(device::DumpTree(), "tree none\n");
+    EXPECT_EQ(
+        device::DumpFocus().rfind("focus class=\"DesktopExplorerWindow\" id=0 text=\"Today\"", 0),
+        0u)
+        << device::DumpFocus();
+    EXPECT_EQ(device::DumpWindows(),
+              "window class=\"DesktopExplorerWindow\" title=\"Today\" "
+              "process=\"\\\\Windows\\\\shell32.exe\" visible=1 "
+              "rect=0,26,240,294 front=1\n"
+              "window class=\"Tray\" title=\"Tray\" process=\"\\\\Windows\\\\shell32.exe\" "
+              "visible=0 rect=0,0,0,0 "
+              "front=0\n");
+}
+
+TEST_F(DeviceTest, DumpTreeWalksTheTreeOfTheWindowInFront) {
+    Boot();
+    static kernel::ProgramImage editor{
+        "tree-editor",
+        [](HINSTANCE instance, LPCWSTR) -> int {
+            controls::RegisterControlClasses();
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = &DefWindowProcW;
+            windowClass.hInstance = instance;
+            windowClass.lpszClassName = u"Editor";
+            RegisterClassW(&windowClass);
+            HWND window = CreateWindowExW(0, u"Editor", u"Editor", WS_VISIBLE, 0, 26, 240, 268,
+                                          nullptr, nullptr, instance, nullptr);
+            HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 240, 200,
+                                        window, nullptr, instance, nullptr);
+            auto insert = [tree](HTREEITEM parent, const WCHAR* text, int image) {
+                TVINSERTSTRUCTW item{};
+                item.hParent = parent;
+                item.hInsertAfter = TVI_LAST;
+                item.item.mask = TVIF_TEXT | TVIF_IMAGE;
+                item.item.pszText = const_cast<WCHAR*>(text);
+                item.item.iImage = image;
+                return reinterpret_cast<HTREEITEM>(
+                    SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+            };
+            HTREEITEM right = insert(nullptr, u"Right \"menu\"", 1);
+            HTREEITEM games = insert(right, u"Games", 2);
+            insert(games, u"Lights", 3);
+            insert(nullptr, u"Left", 1);
+            SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(right));
+            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(games));
+            SetForegroundWindow(window);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0))
+                DispatchMessageW(&msg);
+            return 0;
+        },
+        nullptr};
+    kernel::StartProcess(&editor, u"\\Windows\\editor.exe", u"");
+    device->WaitUntilIdle();
+    EXPECT_EQ(device::DumpTree(),
+              "tree count=4\n"
+              "  node text=\"Right \\\"menu\\\"\" image=1 expanded=1 selected=0 cut=0\n"
+              "    node text=\"Games\" image=2 expanded=0 selected=1 cut=0\n"
+              "      node text=\"Lights\" image=3 expanded=0 selected=0 cut=0\n"
+              "  node text=\"Left\" image=1 expanded=0 selected=0 cut=0\n");
+}
+
+TEST_F(DeviceTest, DumpMenuListsTheOpenMenusLevelByLevel) {
+    Boot();
+    Run("press back\n");
+    static kernel::ProgramImage tracker{
+        "menu-tracker",
+        [](HINSTANCE instance, LPCWSTR) -> int {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = &DefWindowProcW;
+            windowClass.hInstance = instance;
+            windowClass.lpszClassName = u"Tracker";
+            RegisterClassW(&windowClass);
+            HWND window = CreateWindowExW(0, u"Tracker", u"Tracker", WS_VISIBLE, 0, 26, 240, 268,
+                                          nullptr, nullptr, instance, nullptr);
+            SetForegroundWindow(window);
+            HMENU games = CreatePopupMenu();
+            AppendMenuW(games, MF_OWNERDRAW | MF_GRAYED, 7,
+                        reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(17)));
+            HMENU menu = CreatePopupMenu();
+            AppendMenuW(menu, MF_STRING, 1, u"Contacts");
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(games), u"Games");
+            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 239, 293, 0,
+                           window, nullptr);
+            DestroyMenu(menu);
+            return 0;
+        },
+        nullptr};
+    kernel::StartProcess(&tracker, u"\\Windows\\tracker.exe", u"");
+    device->WaitUntilIdle();
+    std::string dump = Run("press down\ndump menu\n");
+    EXPECT_NE(dump.find("menu level=0 items=3 rect="), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\n  item 0 string text=\"Contacts\" highlighted\n  item 1 separator\n  "
+                        "item 2 popup text=\"Games\"\n"),
+              std::string::npos)
+        << dump;
+    dump = Run("press up\npress right\ndump menu\n");
+    EXPECT_NE(
+        dump.find("  item 2 popup text=\"Games\" highlighted open\nmenu level=1 items=1 rect="),
+        std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\n  item 0 ownerdraw data=17 grayed\n"), std::string::npos) << dump;
+    EXPECT_EQ(Run("press back\npress back\ndump menu\n"), "menu none\n");
+}
