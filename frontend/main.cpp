@@ -1,4 +1,5 @@
 // talvo-device: the emulated Pocket PC, in an SDL window or headless with a script.
+#include "app/talvo_image.h"
 #include "device/device.h"
 #include "device/headless.h"
 #include "device/keys.h"
@@ -363,6 +364,8 @@ int main(int argc, char** argv) {
         std::fputs(device::UsageText().c_str(), stdout);
         return 0;
     }
+    // "\Program Files\Talvo\talvo.exe" of the device runs the program itself.
+    RegisterTalvoProgram();
     if (options.headless)
         return device::RunHeadless(options, std::cout, std::cerr);
     if (options.script)

@@ -5,6 +5,7 @@
 #include "menu/menu_file.h"
 #include "platform/kernel/journal.h"
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/message_box_answerer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,14 @@ protected:
         EXPECT_TRUE(MenuExists("default.menu"));
         return tree;
     }
-    int BeepCount() const {
+    // Notices shown, from the journal; the answerer closes each one.
+    int NoticeCount() const {
         int count = 0;
         for (const std::string& line : journal::Recent())
-            count += line.find("\"event\":\"beep\"") != std::string::npos;
+            count += line.find("\"event\":\"message.box\"") != std::string::npos;
         return count;
     }
+    testing_support::MessageBoxAnswerer answerer;
 };
 
 TEST_F(MenuTreeTest, MissingFilesBecomeTheDefaultMenusByteForByte) {
@@ -181,13 +184,13 @@ TEST_F(MenuTreeTest, EntryTooLongToStoreStopsTheSaveAndKeepsTheOldFile) {
             loaded->LoadMenuFile(u"\\Program Files\\Talvo\\default.menu", MenuIndex::Right);
         if (c.saved) {
             EXPECT_EQ(OutlineOf(*loaded, root), OutlineOf(*tree, tree->roots[0]));
-            EXPECT_EQ(BeepCount(), 0);
+            EXPECT_EQ(NoticeCount(), 0);
             continue;
         }
         // The entry stays in the tree and is pointed out; the file keeps its last contents.
         EXPECT_EQ(ReadMenu("default.menu"), before);
         EXPECT_EQ(tree->nodes->Selection(), entry);
-        EXPECT_EQ(BeepCount(), 1);
+        EXPECT_EQ(NoticeCount(), 1);
         HTREEITEM unsaved = nullptr;
         EXPECT_FALSE(tree->SaveMenu(0, &unsaved));
         EXPECT_EQ(unsaved, entry);

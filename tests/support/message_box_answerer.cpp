@@ -1,0 +1,28 @@
+// The message box answerer of the tests.
+#include "tests/support/message_box_answerer.h"
+
+#include "platform/window/window.h"
+
+#include <chrono>
+
+namespace testing_support {
+
+MessageBoxAnswerer::MessageBoxAnswerer()
+    : thread_([this] {
+          HWND last = nullptr;
+          while (!stop_.load()) {
+              HWND box = FindWindowW(u"MessageBox", nullptr);
+              if (box && box != last && PostMessageW(box, WM_CLOSE, 0, 0)) {
+                  last = box;
+                  answered_.fetch_add(1);
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+      }) {}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() {
+    stop_.store(true);
+    thread_.join();
+}
+
+} // namespace testing_support
