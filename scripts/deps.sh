@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libpng-dev libjpeg-dev libgif-dev libsdl2-dev imagemagick
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
+  xvfb xdotool
 )
 
 missing=()

@@ -42,6 +42,15 @@ struct RunResult {
     std::string err;
 };
 
+// Starts the device folder with a registry in which the launcher, which starts at boot, is told
+// not to take the soft keys over: the Today screen keeps the device's own right soft key.
+void KeepTheSoftKeys(const testing_support::TempDir& dir) {
+    std::filesystem::create_directories(dir.Path() / "device");
+    dir.WriteFile("device/registry.reg", "Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\software\\Osmik]\n"
+                                         "\"AutoRegister\"=dword:00000000\n");
+}
+
 // Runs talvo-device headless with a script file, capturing what it prints.
 RunResult RunHeadless(const testing_support::TempDir& dir, const std::string& script,
                       const std::string& extra = {}) {
@@ -131,11 +140,9 @@ template <class Condition> bool WaitFor(Condition condition) {
 
 TEST(TalvoDeviceTest, AHeadlessScriptOpensContactsFromTheRightSoftKey) {
     testing_support::TempDir dir;
-    const RunResult run =
-        RunHeadless(dir, "# the program window of talvo.exe is in front after boot\n"
-                         "press back\n"
-                         "press softright\n"
-                         "dump windows\n");
+    KeepTheSoftKeys(dir);
+    const RunResult run = RunHeadless(dir, "press softright\n"
+                                           "dump windows\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("window class=\"DesktopExplorerWindow\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("window class=\"Tray\" title=\"Tray\""), std::string::npos) << run.out;
@@ -150,6 +157,23 @@ TEST(TalvoDeviceTest, AHeadlessScriptOpensContactsFromTheRightSoftKey) {
     std::istringstream lines(journal);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.starts_with("{\"t\":") && line.ends_with("}")) << line;
+}
+
+TEST(TalvoDeviceTest, TheRightSoftKeyPopsUpTheLaunchersMenuAboveIt) {
+    testing_support::TempDir dir;
+    const RunResult run = RunHeadless(dir, "wait 1000\n"
+                                           "press softright\n"
+                                           "dump menu\n"
+                                           "press back\n"
+                                           "run \"\\Program Files\\Talvo\\talvo.exe\" -showmenul\n"
+                                           "dump menu\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Talvo Editor"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Contacts"), std::string::npos) << run.out;
+    const std::string journal = ReadHostFile(dir.Path() / "device/journal.jsonl");
+    // The soft key started a second instance, which handed its request over and ended.
+    EXPECT_NE(journal.find("\"cmdline\":\"-showmenu\""), std::string::npos) << journal;
+    EXPECT_NE(journal.find("\"cmdline\":\"-showmenul\""), std::string::npos) << journal;
 }
 
 TEST(TalvoDeviceTest, AScriptErrorExitsWithTwoAndTheLineBeforeAnythingRuns) {
@@ -203,6 +227,7 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
     const std::string display = ":" + number;
 
     const auto folder = dir.Path() / "device";
+    KeepTheSoftKeys(dir);
     // The display's client libraries keep some allocations to the end of the program, which a
     // sanitizer build would report as leaks of talvo-device; they are not looked for here.
     Child talvo({kBinary, "--device", folder.string()},
@@ -217,15 +242,10 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
     })) << "no talvo-device window";
     const std::string id = ReadHostFile(windowId).substr(0, ReadHostFile(windowId).find('\n'));
     ASSERT_EQ(std::system((xdotool + "windowfocus --sync " + id).c_str()), 0);
-    // Back closes the program window that talvo.exe shows at boot; the right soft key opens
-    // Contacts.
+    // Once the launcher has started at boot (told not to take the soft keys over), the right
+    // soft key opens Contacts.
     ASSERT_TRUE(WaitFor([&] {
-        return ReadHostFile(folder / "journal.jsonl").find("\"app\":\"generic\"") !=
-               std::string::npos;
-    }));
-    ASSERT_EQ(std::system((xdotool + "key Escape").c_str()), 0);
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadHostFile(folder / "journal.jsonl").find("\"process.exit\"") != std::string::npos;
+        return ReadHostFile(folder / "journal.jsonl").find("\"cmdline\":\"-startup\"") != std::string::npos;
     }));
     ASSERT_EQ(std::system((xdotool + "key F2").c_str()), 0);
     ASSERT_TRUE(WaitFor([&] {
@@ -235,8 +255,9 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
     // The same screen headless: the window area (between the strips, which show the time) must
     // match.
     testing_support::TempDir headlessDir;
+    KeepTheSoftKeys(headlessDir);
     const RunResult run =
-        RunHeadless(headlessDir, "press back\npress softright\nshot " +
+        RunHeadless(headlessDir, "press softright\nshot " +
                                      (headlessDir.Path() / "shot.png").string() + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto expected = gdi::DecodePicture(ReadHostFile(headlessDir.Path() / "shot.png"), nullptr);
