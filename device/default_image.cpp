@@ -1,6 +1,8 @@
 // The default device image: built-in programs, Start-menu shortcuts, sample documents, Talvo.
 #include "device/default_image.h"
 
+#include "device/image_files.h"
+
 #include "platform/boot.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shortcut.h"
@@ -115,6 +117,10 @@ std::string InstallDefaultImage() {
         if (!storage::WriteFileAtomically(document.path, document.text.data(),
                                           document.text.size()))
             Note(problems, "cannot write " + WideToUtf8(document.path));
+    }
+    for (const ImageFile& file : ImageFiles()) {
+        if (!storage::WriteFileAtomically(file.devicePath, file.bytes, file.size))
+            Note(problems, "cannot write " + WideToUtf8(file.devicePath));
     }
     for (const ShortcutFile& shortcut : kShortcuts) {
         WideStr path(shortcut.path);
