@@ -17,6 +17,7 @@
 #include "platform/shell/menu_bar.h"
 #include "platform/window/dialog.h"
 #include "res/resource_ids.h"
+#include "skin/menu_renderer.h"
 
 namespace {
 
@@ -70,11 +71,18 @@ BOOL RunEditorCommand(MainWindow&, UINT) { return TRUE; }
 void EditorKey(MainWindow&, UINT) {}
 void UpdateEditMenu(MainWindow&, HMENU, UINT) {}
 
-// Owner-drawn menus are drawn by the skin renderer; without it the entries are left to the
-// platform.
-BOOL DrawMenuItemOf(MainWindow&, LPARAM) { return FALSE; }
-BOOL MeasureMenuItemOf(MainWindow&, LPARAM) { return FALSE; }
-LRESULT MenuCharOf(MainWindow&, WPARAM, LPARAM) { return 0; }
+// Owner-drawn menus: the skin renderer measures and draws each entry and picks one by digit.
+BOOL DrawMenuItemOf(MainWindow& main, LPARAM lParam) {
+    HIMAGELIST icons = main.menuTree ? main.menuTree->icons.ImageList() : nullptr;
+    return DrawMenuItem(main.skinStyles, main.currentMenuSize, main.tree, icons,
+                        reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+}
+BOOL MeasureMenuItemOf(MainWindow& main, LPARAM lParam) {
+    return MeasureMenuItem(main.skinStyles, main.tree, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+}
+LRESULT MenuCharOf(MainWindow& main, WPARAM wParam, LPARAM lParam) {
+    return MenuCharToItem(main.tree, static_cast<WCHAR>(LOWORD(wParam)), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+}
 
 LRESULT CallPreviousTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(state->previousTreeProc, window, message, wParam, lParam);

@@ -36,7 +36,7 @@ public:
     SkinStyle skinStyles[2];
     PopupHost* popupHost = nullptr;
     ShowRequestCode startCode = ShowRequestCode::Editor;
-    SIZE currentMenuSize{};
+    MenuSize currentMenuSize{};
 };
 
 // The process-wide main window, set when its dialog initialises.

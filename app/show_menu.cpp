@@ -63,7 +63,7 @@ void ShowMenu(bool overToday, MenuIndex menu) {
         return;
     if (!overToday && GetForegroundWindow() == FindTodayWindow())
         overToday = true;
-    main->skinStyles[menu == MenuIndex::Right ? 0 : 1].menuSizes.clear();
+    main->skinStyles[menu == MenuIndex::Right ? 0 : 1].ClearMenuSizes();
     if (overToday && main->popupHost) {
         main->popupHost->Show(SW_SHOW);
         main->popupHost->Show(SW_SHOWRESTORE);

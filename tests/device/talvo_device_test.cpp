@@ -161,6 +161,12 @@ TEST(TalvoDeviceTest, AHeadlessScriptOpensContactsFromTheRightSoftKey) {
 
 TEST(TalvoDeviceTest, TheRightSoftKeyPopsUpTheLaunchersMenuAboveIt) {
     testing_support::TempDir dir;
+    // Plain menus, so that the dump shows the captions.
+    std::filesystem::create_directories(dir.Path() / "device");
+    dir.WriteFile("device/registry.reg", "Windows Registry Editor Version 5.00\n\n"
+                                         "[HKEY_CURRENT_USER\\software\\Osmik]\n"
+                                         "\"OwnerDrawEnabled\"=dword:00000000\n"
+                                         "\"OwnerDrawEnabled2\"=dword:00000000\n");
     const RunResult run = RunHeadless(dir, "wait 1000\n"
                                            "press softright\n"
                                            "dump menu\n"
