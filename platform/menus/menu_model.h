@@ -1,0 +1,37 @@
+// Inside the menus: the menu objects behind the handles, as the tracker and the drawing read them.
+#pragma once
+
+#include "platform/menus/menus.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace menus::detail {
+
+// One entry of a menu, as copied out of the model.
+struct Item {
+    UINT type = MF_STRING; // MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW
+    UINT state = 0;        // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_HILITE
+    UINT_PTR id = 0;
+    HMENU submenu = nullptr; // only for pop-ups, and only while that menu exists
+    WideStr text;
+    ULONG_PTR data = 0;
+
+    bool IsSeparator() const { return (type & MF_SEPARATOR) != 0; }
+    bool IsOwnerDraw() const { return (type & MF_OWNERDRAW) != 0; }
+    bool IsPopup() const { return (type & MF_POPUP) != 0; }
+    bool IsGrayed() const { return (state & (MF_GRAYED | MF_DISABLED)) != 0; }
+    // What keys and taps may land on: not a separator, not grayed.
+    bool IsChoosable() const { return !IsSeparator() && !IsGrayed(); }
+    // The identifier calls by command match, and WM_COMMAND would carry.
+    UINT_PTR CommandId() const { return submenu ? reinterpret_cast<UINT_PTR>(submenu) : id; }
+};
+
+// A copy of a menu's items, or none when the menu does not exist (any more).
+std::optional<std::vector<Item>> ItemsOf(HMENU menu);
+
+// Changes whenever any menu changes, so that open menus know to look again.
+std::uint64_t ModelGeneration();
+
+} // namespace menus::detail

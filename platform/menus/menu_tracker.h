@@ -1,0 +1,117 @@
+// Inside the menus: tracking one menu and its open submenus, modally, on the calling thread.
+#pragma once
+
+#include "platform/kernel/kernel.h"
+#include "platform/menus/menu_drawing.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace menus::detail {
+
+// One open menu: its window, the entries as they were when it opened, and its bitmap.
+struct Level {
+    HMENU menu = nullptr;
+    HWND window = nullptr;
+    int parentPosition = 0; // the entry of the level above that opened it
+    std::vector<Item> items;
+    LevelLayout layout;
+    MenuCanvas canvas;
+    int canvasTop = 0; // the menu row at the bitmap's first row
+    int canvasHeight = 0;
+    std::vector<bool> drawn; // entries drawn into the bitmap so far
+    int highlight = -1;
+    // Menus taller than the screen show the bitmap rows from scroll, viewHeight of them, between
+    // two arrow strips.
+    bool scrollable = false;
+    int scroll = 0;
+    int viewHeight = 0;
+    RECT rect{}; // the window, on screen
+
+    int StripHeight() const { return scrollable ? ScrollStripHeight() : 0; }
+    int MaxScroll() const { return std::max(layout.height - viewHeight, 0); }
+    int ShownCount() const { return static_cast<int>(layout.boxes.size()); }
+    bool HasOwnerDraw() const;
+    // Where entry position lies on screen now.
+    RECT EntryOnScreen(int position) const;
+};
+
+class Tracker {
+public:
+    Tracker(HWND owner, UINT flags);
+    ~Tracker();
+    Tracker(const Tracker&) = delete;
+    Tracker& operator=(const Tracker&) = delete;
+
+    // Runs the whole modal tracking; returns the chosen identifier, or nothing when cancelled.
+    std::optional<UINT_PTR> Run(HMENU menu, int x, int y, const RECT* exclude);
+    // False when the menu had nothing to show.
+    bool WasShown() const { return shown_; }
+
+    // From the menu windows' procedure.
+    void OnKeyDown(UINT key);
+    void OnChar(WCHAR character);
+    void OnStylusDown(POINT screen);
+    void OnStylusUp(POINT screen);
+    void Paint(HWND window, HDC dc);
+    void Cancel() { done_ = true; }
+
+    DWORD ThreadId() const { return threadId_; }
+    // The open levels for inspection; the caller holds TrackersLock().
+    void Describe(std::vector<OpenLevel>& out) const;
+
+private:
+    struct Hit {
+        int level = -1;
+        int position = -1;
+        int strip = 0; // -1 the upper arrow strip, +1 the lower one
+    };
+
+    bool OpenMenuLevel(HMENU menu, int parentPosition, int x, int y, const RECT* exclude);
+    RECT PlaceRoot(int width, int height, int x, int y, const RECT* exclude) const;
+    RECT PlaceBeside(int width, int height, const Level& parent, int position) const;
+    void CloseFrom(std::size_t index);
+    void Loop();
+    void Handle(MSG& msg);
+    void CheckStillOpen();
+    void Refresh();
+    void TakeInput();
+    void ReleaseInput();
+
+    void Step(std::size_t index, int direction);
+    void SetHighlight(std::size_t index, int position);
+    void Activate(std::size_t index, int position, bool byKey);
+    void OpenSubmenu(std::size_t index, int position, bool highlightFirst);
+    void Choose(UINT_PTR id);
+    void HandleMenuChar(std::size_t index, WCHAR character);
+
+    void DrawEntry(Level& level, int position);
+    void DrawVisible(Level& level);
+    void EnsureVisible(Level& level, int position);
+    void MoveCanvas(Level& level);
+    void ScrollBy(Level& level, int direction);
+    void Repaint(const Level& level);
+    Level* LevelOf(HWND window);
+    Hit HitTest(POINT screen) const;
+
+    HWND owner_;
+    HWND ownerTop_ = nullptr;
+    UINT flags_;
+    DWORD threadId_;
+    std::vector<std::unique_ptr<Level>> levels_;
+    bool done_ = false;
+    bool shown_ = false;
+    std::optional<UINT_PTR> chosen_;
+    bool busy_ = false;
+    Hit pressed_;
+    std::uint64_t generation_ = 0;
+    HWND previousCapture_ = nullptr;
+};
+
+// Every tracker that runs now, for inspection and EndMenu. The lock also guards the levels of
+// each tracker: their owner thread changes them only while holding it.
+std::mutex& TrackersLock();
+std::vector<Tracker*>& Trackers();
+
+} // namespace menus::detail

@@ -1,0 +1,376 @@
+// The owner-draw protocol: measuring, drawing into the menu's bitmap, menu characters, and how a
+// drawn menu looks on the screen.
+#include "menu_fixture.h"
+
+#include "platform/gdi/picture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace menus_test {
+namespace {
+
+// Owner-drawn entries with item data 0x11, 0x22, ...; grayed at the positions given.
+HMENU OwnerDrawnMenu(int count, std::initializer_list<int> grayed = {}) {
+    HMENU menu = CreatePopupMenu();
+    for (int i = 0; i < count; ++i) {
+        UINT flags = MF_OWNERDRAW;
+        if (std::find(grayed.begin(), grayed.end(), i) != grayed.end())
+            flags |= MF_GRAYED;
+        AppendMenuW(menu, flags, 100 + i,
+                    reinterpret_cast<LPCWSTR>(static_cast<UINT_PTR>(0x11 * (i + 1))));
+    }
+    return menu;
+}
+
+std::vector<ULONG_PTR> MeasuredData() {
+    std::vector<ULONG_PTR> data;
+    for (const Measured& m : Log().measured)
+        data.push_back(m.itemData);
+    return data;
+}
+
+TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOncePerShowingAndDrawnWithRectsAndStates) {
+    HMENU menu = OwnerDrawnMenu(3, {1});
+    Then([&] {
+        EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x11, 0x22, 0x33}));
+        EXPECT_EQ(Log().measured[0].itemID, 100u);
+        ASSERT_EQ(Log().drawn.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const Drawn& d = Log().drawn[static_cast<std::size_t>(i)];
+            EXPECT_EQ(d.itemData, 0x11u * static_cast<unsigned>(i + 1));
+            EXPECT_EQ(d.action, ODA_DRAWENTIRE);
+            EXPECT_EQ(d.menu, menu);
+            EXPECT_EQ(d.rect.left, 0);
+            EXPECT_EQ(d.rect.top, 22 * i);
+            EXPECT_EQ(d.rect.right, 80);
+            EXPECT_EQ(d.rect.bottom, 22 * i + 22);
+            // The DC holds a bitmap of the whole menu.
+            EXPECT_EQ(d.bitmap.cx, 80);
+            EXPECT_EQ(d.bitmap.cy, 66);
+        }
+        EXPECT_EQ(Log().drawn[0].state, 0u);
+        EXPECT_EQ(Log().drawn[1].state, ODS_GRAYED);
+        Log().drawn.clear();
+        Press(VK_DOWN);
+    });
+    Then([&] {
+        ASSERT_EQ(Log().drawn.size(), 1u);
+        EXPECT_EQ(Log().drawn[0].itemData, 0x11u);
+        EXPECT_EQ(Log().drawn[0].state, ODS_SELECTED);
+        EXPECT_EQ(Log().drawn[0].action, ODA_SELECT);
+        Log().drawn.clear();
+        Press(VK_DOWN); // past the grayed entry
+    });
+    Then([&] {
+        ASSERT_EQ(Log().drawn.size(), 2u);
+        EXPECT_EQ(Log().drawn[0].itemData, 0x11u);
+        EXPECT_EQ(Log().drawn[0].state, 0u);
+        EXPECT_EQ(Log().drawn[1].itemData, 0x33u);
+        EXPECT_EQ(Log().drawn[1].state, ODS_SELECTED);
+        EXPECT_EQ(Log().measured.size(), 3u) << "drawing again measures nothing";
+        Press(VK_RETURN);
+    });
+    EXPECT_EQ(Track(menu, TPM_RETURNCMD | TPM_NONOTIFY), 102u);
+
+    // The next showing measures afresh.
+    ThenPress({VK_ESCAPE});
+    Track(menu);
+    EXPECT_EQ(Log().measured.size(), 6u);
+    DestroyMenu(menu);
+}
+
+TEST_F(MenuTest, ASubmenuIsMeasuredEachTimeItOpens) {
+    HMENU sub = OwnerDrawnMenu(2);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub),
+                reinterpret_cast<LPCWSTR>(0x77));
+    ThenPress({VK_DOWN, VK_RIGHT});
+    ThenPress({VK_LEFT});
+    ThenPress({VK_RIGHT});
+    ThenPress({VK_ESCAPE, VK_ESCAPE});
+    Track(menu);
+    EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x77, 0x11, 0x22, 0x11, 0x22}));
+    DestroyMenu(menu);
+}
+
+TEST_F(MenuTest, TheOwnerReadsItsDrawingBackFromTheMenuBitmapAndTheScreenShowsIt) {
+    HMENU menu = OwnerDrawnMenu(3);
+    std::vector<COLORREF> readBack;
+    Log().draw = [&](const DRAWITEMSTRUCT& draw) {
+        // What this entry just drew, and what the first entry drew before it.
+        readBack.push_back(GetPixel(draw.hDC, draw.rcItem.left + 1, draw.rcItem.top + 1));
+        readBack.push_back(GetPixel(draw.hDC, 1, 1));
+    };
+    RECT entry{};
+    std::uint32_t onScreen = 0;
+    Then([&] {
+        entry = menus::OpenMenus().at(0).entries[2].rect;
+        gdi::PixelBuffer screen(240, 320);
+        window::ComposeScreen(screen);
+        onScreen = screen.At(entry.left + 3, entry.top + 3);
+        Press(VK_ESCAPE);
+    });
+    Track(menu, TPM_RETURNCMD, 20, 30);
+    ASSERT_EQ(readBack.size(), 6u);
+    EXPECT_EQ(readBack[0], RGB(0x11, 0x40, 0));
+    EXPECT_EQ(readBack[4], RGB(0x33, 0x40, 0));
+    EXPECT_EQ(readBack[5], RGB(0x11, 0x40, 0)) << "the bitmap keeps the entries drawn before";
+    EXPECT_EQ(entry.left, 21);
+    EXPECT_EQ(entry.top, 31 + 44);
+    EXPECT_EQ(onScreen, gdi::Rgb(0x33, 0x40, 0));
+    DestroyMenu(menu);
+}
+
+TEST_F(MenuTest, OnlyEntriesInViewAreDrawnInATallOwnerDrawnMenu) {
+    HMENU menu = OwnerDrawnMenu(100);
+    std::size_t drawnAtFirst = 0;
+    Then([&] {
+        drawnAtFirst = Log().drawn.size();
+        Press(VK_UP);
+    });
+    Then([&] {
+        EXPECT_EQ(Log().drawn.back().itemData, 0x11u * 100);
+        EXPECT_EQ(Log().drawn.back().state, ODS_SELECTED);
+        EXPECT_EQ(Log().drawn.back().bitmap.cy, 2200);
+        Press(VK_ESCAPE);
+    });
+    Track(menu);
+    EXPECT_EQ(Log().measured.size(), 100u);
+    // 320 pixels less the border and the two arrow strips show 13 entries of 22 and part of a 14th.
+    EXPECT_EQ(drawnAtFirst, 14u);
+    DestroyMenu(menu);
+}
+
+TEST_F(MenuTest, AMenuTallerThanTheTallestBitmapIsDrawnThroughAPartOfIt) {
+    HMENU menu = OwnerDrawnMenu(1000); // 22000 pixels
+    Then([&] {
+        EXPECT_EQ(Log().drawn.front().bitmap.cy, 16384);
+        Log().drawn.clear();
+        Press(VK_UP);
+    });
+    Then([&] {
+        const Drawn& last = Log().drawn.back();
+        EXPECT_EQ(last.itemData, 0x11u * 1000);
+        EXPECT_EQ(last.rect.bottom, 16384) << "the bitmap moved to the menu's end";
+        EXPECT_TRUE(menus::OpenMenus().at(0).entries[999].visible);
+        Press(VK_RETURN);
+    });
+    EXPECT_EQ(Track(menu), 1099u);
+    DestroyMenu(menu);
+}
+
+struct MenuCharCase {
+    BYTE key;
+    LRESULT answer;
+    UINT_PTR returned;  // 0: still open after the key, then closed with Escape
+    std::size_t levels; // open levels after the key
+    int highlighted;    // on the innermost level after the key
+};
+
+TEST_F(MenuTest, MenuCharactersAskTheOwnerAndFollowItsAnswer) {
+    // 0 and 1 commands, 2 opens a submenu.
+    const MenuCharCase cases[] = {
+        {'1', MAKELPARAM(1, MNC_EXECUTE), 101, 0, -1},
+        {'2', MAKELPARAM(2, MNC_EXECUTE), 0, 2, 0},
+        {'3', MAKELPARAM(1, MNC_SELECT), 0, 1, 1},
+        {'4', MAKELPARAM(0, MNC_CLOSE), 0, 0, -1},
+        {'5', MNC_IGNORE, 0, 1, -1},
+        {'6', MAKELPARAM(9, MNC_EXECUTE), 0, 1, -1}, // no such entry
+    };
+    for (const MenuCharCase& c : cases) {
+        Log().events.clear();
+        HMENU sub = OwnerDrawnMenu(1);
+        HMENU menu = OwnerDrawnMenu(2);
+        AppendMenuW(menu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub),
+                    reinterpret_cast<LPCWSTR>(0x99));
+        Log().menuChar = [&](WCHAR) { return c.answer; };
+        std::size_t levels = 99;
+        int highlighted = -2;
+        ThenPress({c.key});
+        if (c.returned == 0 && c.levels > 0) {
+            Then([&] {
+                const auto open = menus::OpenMenus();
+                levels = open.size();
+                highlighted = open.back().highlighted;
+                for (std::size_t i = 0; i < levels; ++i)
+                    Press(VK_ESCAPE);
+            });
+        }
+        const UINT_PTR result = Track(menu, TPM_RETURNCMD | TPM_NONOTIFY);
+        EXPECT_EQ(result, c.returned) << "key " << c.key;
+        if (c.returned == 0 && c.levels > 0) {
+            EXPECT_EQ(levels, c.levels) << "key " << c.key;
+            EXPECT_EQ(highlighted, c.highlighted) << "key " << c.key;
+        }
+        EXPECT_EQ(Log().events.at(0), std::string("menuchar ") + static_cast<char>(c.key) + " 16");
+        EXPECT_EQ(Log().menuCharMenus.back(), menu);
+        EXPECT_FALSE(Log().scriptRanOut);
+        DestroyMenu(menu);
+    }
+}
+
+TEST_F(MenuTest, TypedCharactersReachTheOwnerAndMnemonicsChooseInTextMenus) {
+    // A colon typed as a character reaches the owner like a digit key.
+    HMENU drawn = OwnerDrawnMenu(2);
+    Log().menuChar = [](WCHAR c) { return c == u':' ? MAKELPARAM(1, MNC_EXECUTE) : 0; };
+    Then([] { window::TypeCharacter(u':'); });
+    EXPECT_EQ(Track(drawn), 101u);
+    DestroyMenu(drawn);
+
+    // A text menu answers its own mnemonics and never asks the owner.
+    Log().events.clear();
+    HMENU text = TextMenu({u"&Preview", u"&Hide", u"E&xit", u"&Help"});
+    ThenPress({'X'});
+    EXPECT_EQ(Track(text), 102u);
+    ThenPress({'Z'});
+    ThenPress({'H'});
+    Then([] {
+        EXPECT_EQ(menus::OpenMenus().at(0).highlighted, 1) << "a shared mnemonic only highlights";
+        Press('H');
+    });
+    Then([] {
+        EXPECT_EQ(menus::OpenMenus().at(0).highlighted, 3);
+        Press(VK_RETURN);
+    });
+    EXPECT_EQ(Track(text), 103u);
+    EXPECT_TRUE(std::none_of(Log().events.begin(), Log().events.end(),
+                             [](const std::string& e) { return e.rfind("menuchar", 0) == 0; }));
+    DestroyMenu(text);
+}
+
+// Draws an entry as a skin would: a coloured band, a digit hint and the caption.
+void DrawSkinnedEntry(const DRAWITEMSTRUCT& draw) {
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    HBRUSH brush = CreateSolidBrush(selected ? RGB(0x30, 0x60, 0xC0) : RGB(0xF0, 0xF0, 0xE0));
+    FillRect(draw.hDC, &draw.rcItem, brush);
+    DeleteObject(brush);
+    const auto* caption = reinterpret_cast<const char16_t*>(draw.itemData);
+    RECT text = draw.rcItem;
+    text.left += window::Scaled(8);
+    SetBkMode(draw.hDC, TRANSPARENT);
+    SetTextColor(draw.hDC, selected ? RGB(255, 255, 255) : RGB(0x20, 0x20, 0x20));
+    DrawTextW(draw.hDC, caption, -1, &text, DT_SINGLELINE | DT_VCENTER);
+}
+
+// Renders an owner-drawn menu with a submenu open beside a plain one at both screen sizes; with
+// TALVO_MENU_SHOTS set, the screens are also written there as PNG files.
+TEST_F(MenuTest, AnOwnerDrawnMenuWithItsSubmenuOpenLooksRightAtBothScales) {
+    static const char16_t* captions[] = {u"1 Contacts", u"2 Notes", u"3 Messages", u"4 Tools"};
+    static const char16_t* tools[] = {u"Backlight", u"Copy", u"Paste"};
+    struct Scale {
+        int width, height, dpi;
+    };
+    for (const Scale& scale : {Scale{240, 320, 96}, Scale{480, 640, 192}}) {
+        window::SetScreen(scale.width, scale.height, scale.dpi);
+        SetWindowPos(owner, nullptr, 0, 0, scale.width, scale.height, SWP_NOZORDER);
+        Log().measureWidth = static_cast<UINT>(window::Scaled(100));
+        Log().measureHeight = static_cast<UINT>(window::Scaled(20));
+        Log().draw = DrawSkinnedEntry;
+        HMENU sub = CreatePopupMenu();
+        for (const char16_t* caption : tools)
+            AppendMenuW(sub, MF_STRING, 300, caption);
+        AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(sub, MF_STRING | MF_GRAYED, 301, u"Shift");
+        HMENU menu = CreatePopupMenu();
+        for (int i = 0; i < 3; ++i)
+            AppendMenuW(menu, MF_OWNERDRAW, 200 + i, reinterpret_cast<LPCWSTR>(captions[i]));
+        AppendMenuW(menu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub),
+                    reinterpret_cast<LPCWSTR>(captions[3]));
+
+        gdi::PixelBuffer screen(scale.width, scale.height);
+        std::vector<menus::OpenLevel> levels;
+        ThenPress({VK_UP, VK_RIGHT, VK_DOWN});
+        Then([&] {
+            levels = menus::OpenMenus();
+            window::ComposeScreen(screen);
+            Press(VK_ESCAPE);
+            Press(VK_ESCAPE);
+        });
+        Track(menu, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, scale.width,
+              scale.height - window::Scaled(20));
+        ASSERT_EQ(levels.size(), 2u);
+        const RECT root = levels[0].rect;
+        const RECT child = levels[1].rect;
+        EXPECT_EQ(root.right, scale.width);
+        EXPECT_EQ(root.bottom, scale.height - window::Scaled(20));
+        EXPECT_EQ(child.right, root.left) << "no room on the right: the submenu opens on the left";
+        // The border, the owner's band, the selected entry of the submenu in the highlight colour.
+        EXPECT_EQ(screen.At(root.left, root.top + 2), 0x000000u);
+        EXPECT_EQ(screen.At(root.left + 2, root.top + 2), gdi::Rgb(0xF0, 0xF0, 0xE0));
+        const RECT selected = levels[1].entries[1].rect;
+        EXPECT_EQ(screen.At(selected.left + 1, selected.top + 1), gdi::Rgb(0, 0, 156));
+        const RECT grayed = levels[1].entries[4].rect;
+        EXPECT_EQ(screen.At(grayed.left + 1, grayed.top + 1), 0xFFFFFFu);
+        EXPECT_EQ(levels[1].entries[0].rect.bottom - levels[1].entries[0].rect.top,
+                  window::Scaled(20));
+
+        if (const char* folder = std::getenv("TALVO_MENU_SHOTS")) {
+            std::string png;
+            ASSERT_TRUE(gdi::EncodePng(screen, png));
+            std::ofstream(std::string(folder) + "/menu_" + std::to_string(scale.width) + "x" +
+                              std::to_string(scale.height) + ".png",
+                          std::ios::binary)
+                << png;
+        }
+        DestroyMenu(menu);
+    }
+}
+
+// A text menu draws itself: highlight, grayed text, a check mark, separators and submenu arrows.
+TEST_F(MenuTest, ATextMenuDrawsArrowsChecksAndSeparatorsInTheMenuColours) {
+    for (int dpi : {96, 192}) {
+        const int width = dpi == 96 ? 240 : 480;
+        const int height = dpi == 96 ? 320 : 640;
+        window::SetScreen(width, height, dpi);
+        SetWindowPos(owner, nullptr, 0, 0, width, height, SWP_NOZORDER);
+        HMENU other = TextMenu({u"Cut[4]", u"Paste[6]", u"-", u"Up[2]", u"!Down[8]"}, 300);
+        HMENU menu =
+            TextMenu({u"Insert Shortcut", u"Insert Popup", u"-", u"!Delete", u"Edit"}, 200);
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(other), u"Other");
+        CheckMenuItem(menu, 201, MF_CHECKED);
+        gdi::PixelBuffer screen(width, height);
+        std::vector<menus::OpenLevel> levels;
+        ThenPress({VK_UP, VK_RIGHT});
+        Then([&] {
+            levels = menus::OpenMenus();
+            window::ComposeScreen(screen);
+            Press(VK_ESCAPE);
+            Press(VK_ESCAPE);
+        });
+        Track(menu, TPM_RETURNCMD, window::Scaled(20), window::Scaled(40));
+        ASSERT_EQ(levels.size(), 2u);
+        const RECT entry = levels[0].entries[0].rect;
+        EXPECT_EQ(entry.bottom - entry.top, window::Scaled(20));
+        // The separator's line runs through its middle in the shadow colour.
+        const RECT separator = levels[0].entries[2].rect;
+        EXPECT_EQ(screen.At((separator.left + separator.right) / 2,
+                            (separator.top + separator.bottom) / 2),
+                  gdi::Rgb(132, 130, 132));
+        // The open pop-up is highlighted, with its arrow in the highlight text colour.
+        const RECT popup = levels[0].entries[5].rect;
+        EXPECT_EQ(screen.At(popup.left + 1, popup.top + 1), gdi::Rgb(0, 0, 156));
+        bool arrow = false;
+        for (int x = popup.right - window::Scaled(20); x < popup.right; ++x)
+            arrow = arrow || screen.At(x, (popup.top + popup.bottom) / 2) == 0xFFFFFFu;
+        EXPECT_TRUE(arrow);
+        // The check mark sits left of the checked entry's text.
+        const RECT checked = levels[0].entries[1].rect;
+        bool mark = false;
+        for (int y = checked.top; y < checked.bottom; ++y)
+            for (int x = checked.left; x < checked.left + window::Scaled(16); ++x)
+                mark = mark || screen.At(x, y) == 0x000000u;
+        EXPECT_TRUE(mark);
+        if (const char* folder = std::getenv("TALVO_MENU_SHOTS")) {
+            std::string png;
+            ASSERT_TRUE(gdi::EncodePng(screen, png));
+            std::ofstream(std::string(folder) + "/text_menu_" + std::to_string(dpi) + ".png",
+                          std::ios::binary)
+                << png;
+        }
+        DestroyMenu(menu);
+    }
+}
+
+} // namespace
+} // namespace menus_test
