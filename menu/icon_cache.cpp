@@ -26,8 +26,9 @@ constexpr int kPictureGrowth = 4;
 // Where each default picture comes from, in index order: an icon resource, or 0 for the
 // shell's picture of a closed folder.
 constexpr UINT kDefaultSources[kDefaultIconCount] = {
-    IDI_DOCUMENT, 0,       IDI_PARENT_FOLDER, IDI_PROGRAM_SMALL, IDI_SEPARATOR, IDI_POWER,
-    IDI_KEY,      IDI_LIGHT_BULB, IDI_COPY,   IDI_PASTE,         IDI_BATCH,
+    IDI_DOCUMENT,  0,         IDI_PARENT_FOLDER, IDI_PROGRAM_SMALL,
+    IDI_SEPARATOR, IDI_POWER, IDI_KEY,           IDI_LIGHT_BULB,
+    IDI_COPY,      IDI_PASTE, IDI_BATCH,
 };
 
 constexpr const WCHAR* kCallerClass = u"TalvoTreeThreadCall";
@@ -62,14 +63,22 @@ int BuiltinIconOf(WCHAR code) {
     // Each command shows its own picture; shift mode prepares a selection for the clipboard and
     // shares the paste picture.
     switch (code) {
-    case 1: return kIconPower;
-    case 2: return kIconKey;
-    case 3: return kIconGeneric;
-    case 4: return kIconLightBulb;
-    case 5: return kIconCopy;
-    case 6: return kIconPaste;
-    case 7: return kIconPaste;
-    default: return kIconGeneric;
+    case 1:
+        return kIconPower;
+    case 2:
+        return kIconKey;
+    case 3:
+        return kIconGeneric;
+    case 4:
+        return kIconLightBulb;
+    case 5:
+        return kIconCopy;
+    case 6:
+        return kIconPaste;
+    case 7:
+        return kIconPaste;
+    default:
+        return kIconGeneric;
     }
 }
 
@@ -253,7 +262,9 @@ void IconCache::CallOnTreeThread(const std::function<void()>& work) {
     SendMessageW(caller_, kRunWorkMessage, 0, reinterpret_cast<LPARAM>(&work));
 }
 
-int MenuTree::PictureOfPath(const WCHAR* path) { return icons.LookUp(path); }
+int MenuTree::PictureOfPath(const WCHAR* path) {
+    return icons.LookUp(path);
+}
 
 namespace {
 

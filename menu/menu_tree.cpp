@@ -44,7 +44,10 @@ MenuTree::MenuTree(HWND ownerWindow, HWND treeWindow)
     : MenuTree(ownerWindow, std::make_unique<TreeViewMenuNodes>(treeWindow)) {}
 
 MenuTree::MenuTree(HWND ownerWindow, std::unique_ptr<MenuNodes> menuNodes)
-    : tree(menuNodes->Window()), owner(ownerWindow), nodes(std::move(menuNodes)) {}
+    : tree(menuNodes->Window()), owner(ownerWindow), nodes(std::move(menuNodes)) {
+    if (tree)
+        icons.AttachToTree(tree);
+}
 
 MenuTree::~MenuTree() {
     for (MenuIndex index : {MenuIndex::Left, MenuIndex::Right}) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "menu/icon_cache.h"
 #include "menu/menu_item.h"
 #include "menu/menu_nodes.h"
 
@@ -79,6 +80,8 @@ public:
 
     // The pop-up builder's and the icon cache's operations.
     void BuildMenu(MenuIndex index);
+    // Destroys the submenus of node's whole subtree, children first; their items become commands.
+    void ReleaseMenus(HTREEITEM node);
     void TrackMenu(MenuIndex index, HWND ownerWindow);
     void RefreshIcons(MenuIndex index);
     // The icon cache's picture for a path.
@@ -92,6 +95,8 @@ public:
     HTREEITEM roots[2] = {nullptr, nullptr};
     HWND tree;
     HWND owner;
+    // The pictures of the nodes; the tree control's normal image list.
+    IconCache icons;
     std::unique_ptr<MenuNodes> nodes;
 
 private:

@@ -1,0 +1,245 @@
+// The pop-up menus of a soft-key menu: built from the tree, paged with "More" entries, stamped
+// with the bits the owner-drawn renderer reads, and tracked above the soft key.
+#include "menu/menu_tree.h"
+
+#include "app/display_scale.h"
+#include "app/hotkeys.h"
+#include "app/util/util.h"
+#include "menu/execute_item.h"
+#include "platform/kernel/process.h"
+#include "platform/menus/menus.h"
+#include "res/resource_ids.h"
+
+#include <vector>
+
+namespace {
+
+// Owner-drawn entries that are not tree nodes carry these item data values.
+constexpr ULONG_PTR kSeparatorData = 0x800;
+
+// Set while a menu of this program is tracked.
+kernel::ProcessLocal<bool> tracking;
+
+UINT FlagsOfKind(MenuItemKind kind) {
+    switch (kind) {
+    case MenuItemKind::Popup:
+        return MF_POPUP;
+    case MenuItemKind::Separator:
+        return MF_SEPARATOR;
+    default:
+        return MF_STRING;
+    }
+}
+
+// 2 x menuIndex + topLevel: what an owner-drawn "More" entry or separator tells the renderer.
+ULONG_PTR MenuBits(const MenuItem& item) {
+    return 2 * static_cast<ULONG_PTR>(item.BuiltMenu()) + (item.IsTopLevel() ? 1 : 0);
+}
+
+LPCWSTR AsItemData(ULONG_PTR data) {
+    return reinterpret_cast<LPCWSTR>(data);
+}
+
+// One build of one menu. A level in progress is kept on an explicit stack, so that no nesting,
+// however deep the editor made it, can exhaust the thread's stack.
+class MenuBuilder {
+public:
+    MenuBuilder(MenuTree& tree, MenuIndex index) : tree_(tree), nodes_(*tree.nodes), index_(index) {
+        if (Settings* settings = CurrentSettings()) {
+            ownerDraw_ = settings->OwnerDrawEnabledOf(index) != 0;
+            paging_ = settings->MultiRowsEnabled != 0;
+            rows_ = settings->RowsNum;
+        }
+        LoadResString(more_, IDS_MORE);
+    }
+
+    void Build(HTREEITEM root) {
+        BuildEntry(root, nullptr);
+        while (!levels_.empty())
+            Step();
+    }
+
+private:
+    // A node with children whose entries are being appended: the page they go to now, the row
+    // the next counted entry gets, the tenth counted entry of the page, and the last item
+    // placed, whose bits an owner-drawn "More" entry repeats.
+    struct Level {
+        HTREEITEM next;
+        HMENU current;
+        MenuItem* last;
+        int row = 1;
+        MenuItem* tenth = nullptr;
+    };
+
+    bool IsRoot(HTREEITEM node) const {
+        return node && (node == tree_.roots[0] || node == tree_.roots[1]);
+    }
+
+    // Stamps the node's item and appends its entry to parentMenu (none for the root); a node
+    // with children gets a new submenu and becomes the level being filled.
+    void BuildEntry(HTREEITEM node, HMENU parentMenu) {
+        MenuItem* item = tree_.ItemOfNode(node);
+        if (!item)
+            return;
+        HTREEITEM first = nodes_.FirstChild(node);
+        item->Stamp(index_, IsRoot(nodes_.Parent(node)));
+        if (!first) {
+            AppendLeaf(node, *item, parentMenu);
+            return;
+        }
+        HMENU submenu = CreatePopupMenu();
+        item->kind = MenuItemKind::Popup;
+        item->submenu = submenu;
+        if (parentMenu) {
+            const auto id = reinterpret_cast<UINT_PTR>(submenu);
+            if (ownerDraw_)
+                AppendMenuW(parentMenu, MF_POPUP | MF_OWNERDRAW, id,
+                            AsItemData(reinterpret_cast<ULONG_PTR>(node)));
+            else
+                AppendMenuW(parentMenu, MF_POPUP, id, item->caption.Text());
+        }
+        levels_.push_back(Level{first, submenu, item});
+    }
+
+    void AppendLeaf(HTREEITEM node, const MenuItem& item, HMENU menu) {
+        if (!menu)
+            return;
+        const auto id = reinterpret_cast<UINT_PTR>(&item);
+        UINT flags = FlagsOfKind(item.kind);
+        // A pop-up without children has no submenu to open: it is shown dimmed, and choosing
+        // it carries nothing out.
+        if (item.kind == MenuItemKind::Popup)
+            flags |= MF_GRAYED;
+        if (!ownerDraw_) {
+            AppendMenuW(menu, flags, id, item.caption.Text());
+            return;
+        }
+        if (item.kind == MenuItemKind::Separator) {
+            AppendMenuW(menu, MF_SEPARATOR | MF_OWNERDRAW, id,
+                        AsItemData(kSeparatorData + 2 * static_cast<ULONG_PTR>(index_) +
+                                   (item.IsTopLevel() ? 1 : 0)));
+            return;
+        }
+        AppendMenuW(menu, flags | MF_OWNERDRAW, id, AsItemData(reinterpret_cast<ULONG_PTR>(node)));
+    }
+
+    // Places the next child of the innermost level, or closes that level.
+    void Step() {
+        Level& level = levels_.back();
+        HTREEITEM child = level.next;
+        if (!child) {
+            levels_.pop_back();
+            return;
+        }
+        level.next = nodes_.NextSibling(child);
+        if (paging_ && level.row == rows_ && level.next)
+            BreakPage(level);
+
+        MenuItem* item = tree_.ItemOfNode(child);
+        if (item) {
+            level.last = item;
+            if (IsCounted(child, *item)) {
+                item->SetPosition(level.row);
+                if (level.row == 10)
+                    level.tenth = item;
+                ++level.row;
+            }
+        }
+        // BuildEntry may add a level, which moves the stack's elements.
+        HMENU page = level.current;
+        BuildEntry(child, page);
+    }
+
+    // Separators and pop-ups without children take no row.
+    bool IsCounted(HTREEITEM node, const MenuItem& item) const {
+        if (nodes_.ImageOf(node) == kImageSeparator)
+            return false;
+        return !(item.kind == MenuItemKind::Popup && !nodes_.FirstChild(node));
+    }
+
+    // Ends the current page with a "More" entry that opens the next one.
+    void BreakPage(Level& level) {
+        HMENU page = CreatePopupMenu();
+        const auto id = reinterpret_cast<UINT_PTR>(page);
+        if (ownerDraw_)
+            AppendMenuW(level.current, MF_POPUP | MF_OWNERDRAW, id,
+                        AsItemData(MenuBits(*level.last)));
+        else
+            AppendMenuW(level.current, MF_POPUP, id, more_);
+        // The "0" key reaches "More" when the page's tenth row no longer answers to it.
+        if (level.tenth)
+            level.tenth->SetPosition(level.tenth->Position() + 1);
+        level.row = 1;
+        level.current = page;
+    }
+
+    MenuTree& tree_;
+    MenuNodes& nodes_;
+    const MenuIndex index_;
+    bool ownerDraw_ = false;
+    bool paging_ = false;
+    LONG rows_ = 0;
+    WCHAR more_[kResStringSize];
+    std::vector<Level> levels_;
+};
+
+// Every node of the subtree, children before their parents.
+std::vector<HTREEITEM> SubtreeBottomUp(const MenuNodes& nodes, HTREEITEM top) {
+    std::vector<HTREEITEM> order;
+    std::vector<HTREEITEM> pending{top};
+    while (!pending.empty()) {
+        HTREEITEM node = pending.back();
+        pending.pop_back();
+        order.push_back(node);
+        for (HTREEITEM child = nodes.FirstChild(node); child; child = nodes.NextSibling(child))
+            pending.push_back(child);
+    }
+    // Reversed, each node follows all of its descendants.
+    return {order.rbegin(), order.rend()};
+}
+
+} // namespace
+
+void MenuTree::ReleaseMenus(HTREEITEM node) {
+    if (!node)
+        return;
+    for (HTREEITEM each : SubtreeBottomUp(*nodes, node))
+        if (MenuItem* item = ItemOfNode(each))
+            item->ReleaseSubmenu();
+}
+
+void MenuTree::BuildMenu(MenuIndex index) {
+    HTREEITEM root = roots[static_cast<int>(index) == 0 ? 0 : 1];
+    if (!root)
+        return;
+    ReleaseMenus(root);
+    MenuBuilder(*this, index).Build(root);
+}
+
+void MenuTree::TrackMenu(MenuIndex index, HWND ownerWindow) {
+    const bool left = index != MenuIndex::Right;
+    const UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | (left ? 0 : TPM_RIGHTALIGN);
+    const int x = left ? 0 : GetSystemMetrics(SM_CXSCREEN);
+    // The bottom edge sits just over the soft-key bar.
+    const int y = GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(DisplayScale() * 20.0);
+
+    MenuItem* item = ItemOfNode(roots[left ? 1 : 0]);
+    if (!item || !item->submenu || item->kind != MenuItemKind::Popup)
+        return;
+    // A request that arrives while a menu is open (another soft-key press, handled by the open
+    // menu's message loop) would fail to track, and on its way out take the close key from
+    // the open menu and give the hardware keys back: it is dropped instead.
+    if (tracking.Get())
+        return;
+    tracking.Get() = true;
+
+    UnregisterHotkeys();
+    RegisterHotKey(owner, kCloseMenuHotkey, MOD_KEYUP, VK_F9);
+    const UINT_PTR chosen = TrackPopupMenu(item->submenu, flags, x, y, 0, ownerWindow, nullptr);
+    if (chosen > 0)
+        ExecuteItem(reinterpret_cast<MenuItem*>(chosen));
+    UnregisterHotKey(owner, kCloseMenuHotkey);
+    RegisterHotkeys();
+
+    tracking.Get() = false;
+}
