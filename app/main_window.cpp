@@ -336,6 +336,7 @@ HWND MainWindow::Create(ShowRequestCode code) {
 
 void MainWindow::Exit() {
     ShowWindow(hwnd, SW_HIDE);
+    StopStartUpWork();
     delete menuTree;
     menuTree = nullptr;
     if (Settings* settings = CurrentSettings()) {

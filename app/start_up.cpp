@@ -15,10 +15,15 @@
 #include "platform/window/window.h"
 #include "res/resource_ids.h"
 
+#include <atomic>
+
 namespace {
 
 struct StartUpState {
     HWND currentDialog = nullptr;
+    // The start-up workers read the menu tree; Exit stops them before it frees the tree.
+    HANDLE stopWork = nullptr;
+    std::atomic<int> workersRunning{0};
 };
 kernel::ProcessLocal<StartUpState> state;
 
@@ -28,12 +33,24 @@ constexpr DWORD kBootIconDelay = 25000;
 
 MenuTree* Tree(MainWindow* main) { return main ? main->menuTree : nullptr; }
 
+bool WorkStopped() { return WaitForSingleObject(state->stopWork, 0) == WAIT_OBJECT_0; }
+
 void RefreshIconsOf(MainWindow* main, MenuIndex menu) {
+    if (WorkStopped())
+        return;
     if (MenuTree* tree = Tree(main))
         tree->RefreshIcons(menu);
 }
 
+// Counts a worker as running for its whole life, so that Exit can wait for it.
+class WorkerScope {
+public:
+    WorkerScope() = default;
+    ~WorkerScope() { state->workersRunning.fetch_sub(1); }
+};
+
 DWORD IconPreloadThread(LPVOID parameter) {
+    WorkerScope scope;
     auto* main = static_cast<MainWindow*>(parameter);
     switch (main->startCode) {
     case ShowRequestCode::Editor:
@@ -42,21 +59,33 @@ DWORD IconPreloadThread(LPVOID parameter) {
         break;
     case ShowRequestCode::RightMenu: RefreshIconsOf(main, MenuIndex::Left); break;
     case ShowRequestCode::Startup:
-        Sleep(kBootIconDelay);
+        // The boot delay; Exit ends it early.
+        if (WaitForSingleObject(state->stopWork, kBootIconDelay) == WAIT_OBJECT_0)
+            return 0;
         RefreshIconsOf(main, MenuIndex::Right);
         RefreshIconsOf(main, MenuIndex::Left);
         break;
     case ShowRequestCode::LeftMenu: RefreshIconsOf(main, MenuIndex::Right); break;
     }
-    RegisterHotkeys();
+    if (!WorkStopped())
+        RegisterHotkeys();
     return 0;
 }
 
 DWORD SoftKeyThread(LPVOID) {
+    WorkerScope scope;
     Settings* settings = CurrentSettings();
-    if (settings && settings->AutoRegister != 0)
+    if (!WorkStopped() && settings && settings->AutoRegister != 0)
         RegisterSoftKeys(settings->UsingLeftKey);
     return 0;
+}
+
+void StartWorker(LPTHREAD_START_ROUTINE work, MainWindow* main) {
+    state->workersRunning.fetch_add(1);
+    if (HANDLE thread = CreateThread(nullptr, 0, work, main, 0, nullptr))
+        CloseHandle(thread);
+    else
+        state->workersRunning.fetch_sub(1);
 }
 
 void ShowEditor(HWND mainWindow) {
@@ -130,10 +159,23 @@ void StartUpWork(ShowRequestCode startCode) {
         RefreshIconsOf(main, MenuIndex::Right);
     else if (startCode == ShowRequestCode::LeftMenu)
         RefreshIconsOf(main, MenuIndex::Left);
-    if (HANDLE thread = CreateThread(nullptr, 0, &IconPreloadThread, main, 0, nullptr))
-        CloseHandle(thread);
-    if (HANDLE thread = CreateThread(nullptr, 0, &SoftKeyThread, main, 0, nullptr))
-        CloseHandle(thread);
+    if (!state->stopWork)
+        state->stopWork = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    StartWorker(&IconPreloadThread, main);
+    StartWorker(&SoftKeyThread, main);
+}
+
+void StopStartUpWork() {
+    if (!state->stopWork)
+        return;
+    SetEvent(state->stopWork);
+    // A worker may be waiting for this thread to read the tree for it, so the wait keeps
+    // handling the messages other threads send.
+    while (state->workersRunning.load() > 0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(1);
+    }
 }
 
 int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
@@ -165,6 +207,10 @@ int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
         DispatchMessageW(&msg);
     }
     mainWindow.CleanUp();
+    if (state->stopWork) {
+        CloseHandle(state->stopWork);
+        state->stopWork = nullptr;
+    }
     CloseHandle(mutex);
     return 0;
 }

@@ -24,6 +24,10 @@ void HandleShowRequest(ShowRequestCode code);
 // then the two worker threads.
 void StartUpWork(ShowRequestCode startCode);
 
+// Ends the start-up workers' use of the menu tree: a waiting worker stops at once, a running
+// one is waited for. Exit calls it before it frees the tree.
+void StopStartUpWork();
+
 DWORD CloseMSStartWindow(LPVOID);
 
 // The topmost open editor dialog, per process.

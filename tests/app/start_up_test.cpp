@@ -73,3 +73,24 @@ TEST_F(StartUpTest, StartWithoutSwitchShowsTheEditor) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartUpTest, ExitDuringTheBootDelayEndsTheProcessAndItsWorkersCleanly) {
+    auto first = Start(u"-startup");
+    HWND main = RunningMainWindow();
+    ASSERT_NE(main, nullptr);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    kernel::WaitForIdle();
+    {
+        std::lock_guard guard(kernel::KernelLock());
+        EXPECT_TRUE(first->HasExited());
+        EXPECT_EQ(first->ExitCode(), 0u);
+    }
+    // The boot delay passes with nothing left to use the freed editor.
+    Sleep(30000);
+    kernel::WaitForIdle();
+    EXPECT_EQ(RunningMainWindow(), nullptr);
+}
+
+} // namespace
