@@ -23,6 +23,7 @@ struct StartUpState {
     HWND currentDialog = nullptr;
     // The start-up workers read the menu tree; Exit stops them before it frees the tree.
     HANDLE stopWork = nullptr;
+    HANDLE workDone = nullptr; // set when the last worker has ended
     std::atomic<int> workersRunning{0};
 };
 kernel::ProcessLocal<StartUpState> state;
@@ -46,7 +47,10 @@ void RefreshIconsOf(MainWindow* main, MenuIndex menu) {
 class WorkerScope {
 public:
     WorkerScope() = default;
-    ~WorkerScope() { state->workersRunning.fetch_sub(1); }
+    ~WorkerScope() {
+        if (state->workersRunning.fetch_sub(1) == 1)
+            SetEvent(state->workDone);
+    }
 };
 
 DWORD IconPreloadThread(LPVOID parameter) {
@@ -80,12 +84,14 @@ DWORD SoftKeyThread(LPVOID) {
     return 0;
 }
 
+// The count of running workers was raised for this one before it starts.
 void StartWorker(LPTHREAD_START_ROUTINE work, MainWindow* main) {
-    state->workersRunning.fetch_add(1);
-    if (HANDLE thread = CreateThread(nullptr, 0, work, main, 0, nullptr))
+    if (HANDLE thread = CreateThread(nullptr, 0, work, main, 0, nullptr)) {
         CloseHandle(thread);
-    else
-        state->workersRunning.fetch_sub(1);
+        return;
+    }
+    if (state->workersRunning.fetch_sub(1) == 1)
+        SetEvent(state->workDone);
 }
 
 void ShowEditor(HWND mainWindow) {
@@ -159,8 +165,12 @@ void StartUpWork(ShowRequestCode startCode) {
         RefreshIconsOf(main, MenuIndex::Right);
     else if (startCode == ShowRequestCode::LeftMenu)
         RefreshIconsOf(main, MenuIndex::Left);
-    if (!state->stopWork)
+    if (!state->stopWork) {
         state->stopWork = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        state->workDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    // Both are counted before either starts, so that the count reaches 0 only once.
+    state->workersRunning.fetch_add(2);
     StartWorker(&IconPreloadThread, main);
     StartWorker(&SoftKeyThread, main);
 }
@@ -171,11 +181,8 @@ void StopStartUpWork() {
     SetEvent(state->stopWork);
     // A worker may be waiting for this thread to read the tree for it, so the wait keeps
     // handling the messages other threads send.
-    while (state->workersRunning.load() > 0) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        Sleep(1);
-    }
+    while (state->workersRunning.load() > 0)
+        MsgWaitForMultipleObjects(1, &state->workDone, FALSE, INFINITE, QS_SENDMESSAGE);
 }
 
 int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
@@ -206,10 +213,16 @@ int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    // A quit message from outside (the device shutting down) ends the loop without Exit; the
+    // editor and its window must still go before the MainWindow they refer to.
+    if (mainWindow.hwnd && IsWindow(mainWindow.hwnd))
+        mainWindow.Exit();
     mainWindow.CleanUp();
-    if (state->stopWork) {
-        CloseHandle(state->stopWork);
-        state->stopWork = nullptr;
+    SetCurrentMainWindow(nullptr);
+    for (HANDLE* event : {&state->stopWork, &state->workDone}) {
+        if (*event)
+            CloseHandle(*event);
+        *event = nullptr;
     }
     CloseHandle(mutex);
     return 0;

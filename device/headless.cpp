@@ -1,6 +1,8 @@
 // The headless run.
 #include "device/headless.h"
 
+#include "platform/kernel/process.h"
+
 #include "device/device.h"
 #include "device/script_runner.h"
 
@@ -47,6 +49,9 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& message
     config.osMajorVersion = options.osMajorVersion;
     config.clock = options.clock.value_or(kernel::ClockMode::Virtual);
     HeadlessScreen screen;
+    // The runner holds the device clock between its commands: time moves only while every
+    // device thread waits and the runner itself waits (a wait command, a hold).
+    kernel::DriverThread runner;
     Device device(config, screen);
     const BootResult boot = device.Boot();
     if (!boot.report.empty())

@@ -27,12 +27,19 @@ done
 mkdir -p "$device"
 
 if [ $headless -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # The demo runs on a device of its own, made afresh each time, so that it shows the same every
+  # run and leaves the user's device alone. Its right soft-key menu gains a submenu to open.
+  . "$root/scripts/device_prep.sh"
   shots="$data/demo"
+  demo_device="$shots/device"
   mkdir -p "$shots"
+  rm -f "$shots"/*.png
   echo "run.sh: no display; running the demo script headless (scripts/demo.script)."
-  (cd "$shots" && "$root/build/talvo-device" --headless --device "$device" --script "$root/scripts/demo.script" \
-     ${args[@]+"${args[@]}"})
-  echo "run.sh: screenshots in $shots, journal in $device/journal.jsonl"
+  prepare_device "$root/build/talvo-device" "$demo_device"
+  write_demo_menu >"$(talvo_folder "$demo_device")/default.menu"
+  (cd "$shots" && "$root/build/talvo-device" --headless --device "$demo_device" \
+     --script "$root/scripts/demo.script" ${args[@]+"${args[@]}"})
+  echo "run.sh: screenshots in $shots, journal in $demo_device/journal.jsonl"
   echo "run.sh: for a window, run it where there is a display; for your own script: build/talvo-device --headless --device \"$device\" --script FILE"
   exit 0
 fi

@@ -236,6 +236,23 @@ AttachedProcess::AttachedProcess(const WideStr& imagePath, const WideStr& comman
     record_ = std::move(record);
 }
 
+DriverThread::DriverThread() {
+    if (CurrentThread())
+        return; // already counted by the device
+    auto record = std::make_shared<ThreadRecord>();
+    record->id = NewThreadId();
+    RegisterThread(record.get());
+    SetCurrentThread(record.get());
+    record_ = std::move(record);
+}
+
+DriverThread::~DriverThread() {
+    if (!record_)
+        return;
+    UnregisterThread(record_.get());
+    SetCurrentThread(nullptr);
+}
+
 AttachedProcess::~AttachedProcess() {
     RunThreadExitCallbacks(record_->id);
     {

@@ -122,6 +122,21 @@ private:
     ThreadRecord* previous_ = nullptr;
 };
 
+// Registers the calling host thread with the device, outside every process, for the object's
+// life: the device clock then waits for it as for any device thread. A driver of the device,
+// such as the script runner, holds time still this way between its commands, so that time
+// moves only while it waits.
+class DriverThread {
+public:
+    DriverThread();
+    ~DriverThread();
+    DriverThread(const DriverThread&) = delete;
+    DriverThread& operator=(const DriverThread&) = delete;
+
+private:
+    std::shared_ptr<ThreadRecord> record_;
+};
+
 // A value every simulated process has its own instance of: the program's process-wide state.
 // T must be default-constructible.
 template <class T> class ProcessLocal {

@@ -2,6 +2,7 @@
 #include "platform/window/queue.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/object.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
 
@@ -313,6 +314,48 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         return FALSE;
     *msg = *found;
     return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask) {
+    std::vector<std::shared_ptr<kernel::KernelObject>> objects;
+    for (DWORD i = 0; i < count; ++i) {
+        auto object = kernel::LookUpHandle(handles[i]);
+        if (waitAll || !object || !object->IsWaitable()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return WAIT_FAILED;
+        }
+        objects.push_back(std::move(object));
+    }
+    auto queue = CurrentQueue();
+    std::unique_lock lock(kernel::KernelLock());
+    std::optional<std::uint64_t> deadline;
+    if (milliseconds != INFINITE)
+        deadline = kernel::Now() + milliseconds;
+    kernel::ThreadRecord* self = kernel::CurrentThread();
+    std::size_t signalled = objects.size();
+    const std::function<bool()> ready = [&] {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->IsSignaled(self)) {
+                signalled = i;
+                return true;
+            }
+        }
+        signalled = objects.size();
+        if (wakeMask == QS_SENDMESSAGE)
+            return !queue->sent.empty();
+        return wakeMask != 0 && HasWorkFor(*queue, nullptr, 0, 0);
+    };
+    if (!kernel::BlockUntil(lock, ready, deadline))
+        return WAIT_TIMEOUT;
+    if (signalled < objects.size()) {
+        objects[signalled]->Acquire(self);
+        return WAIT_OBJECT_0 + static_cast<DWORD>(signalled);
+    }
+    lock.unlock();
+    if (wakeMask == QS_SENDMESSAGE)
+        HandleSentMessages();
+    return WAIT_OBJECT_0 + count;
 }
 
 BOOL WaitMessage() {

@@ -442,6 +442,15 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 BOOL WaitMessage();
+// Wake conditions of MsgWaitForMultipleObjects; only messages sent by other threads are told
+// apart (they are handled before the call returns), every other kind wakes as queued input.
+constexpr DWORD QS_SENDMESSAGE = 0x0040;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+// Waits until one of the objects is signalled (WAIT_OBJECT_0 + its index), the calling thread
+// has what wakeMask asks for (WAIT_OBJECT_0 + count), or the time is up (WAIT_TIMEOUT). Only
+// waitAll FALSE is supported.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
 UINT RegisterWindowMessageW(LPCWSTR name);
 BOOL InSendMessage();
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);

@@ -1,0 +1,324 @@
+// Talvo's menu model on a 10,000-entry menu: reading the file into the editor's tree, building
+// the pop-up menus, writing the file, and the commit that does both after every edit.
+#include <benchmark/benchmark.h>
+
+#include "app/settings.h"
+#include "app/util/util.h"
+#include "menu/memory_menu_nodes.h"
+#include "menu/menu_file.h"
+#include "menu/menu_item.h"
+#include "menu/menu_tree.h"
+#include "platform/boot.h"
+#include "platform/controls/tree_view.h"
+#include "platform/kernel/process.h"
+#include "platform/storage/storage.h"
+#include "platform/window/window.h"
+#include "platform/window/window_manager.h"
+#include "res/resources.h"
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const WCHAR* kProgramFile = u"\\Program Files\\Talvo\\talvo.exe";
+constexpr const WCHAR* kMenuPath = u"\\Program Files\\Talvo\\default.menu";
+
+// The menu's shape: 25 pop-ups at the top, each holding 15 commands, 4 separators and 4
+// pop-ups of 94 commands, in a mix a user who sorts programs into folders ends up with.
+constexpr int kGroups = 25;
+constexpr int kSubgroupCommands = 94;
+constexpr int kEntriesPerGroup = 1 + 15 + 4 + 4 * (1 + kSubgroupCommands);
+constexpr int kMenuEntries = kGroups * kEntriesPerGroup;
+static_assert(kMenuEntries == 10000, "the menu holds 10,000 entries below its root");
+
+struct Target {
+    const WCHAR* path;
+    const WCHAR* parameter;
+};
+constexpr std::array<Target, 6> kTargets{{
+    {u"\\Windows\\Start Menu\\Contacts.lnk", u""},
+    {u"\\Windows\\notes.exe", u"\\My Documents\\Notes\\Shopping list.txt"},
+    {u"\\Windows\\calc.exe", u""},
+    {u"\\Windows\\tmail.exe", u"-service \"SMS\""},
+    {u"\\Program Files\\Games\\Solitaire\\solitaire.exe", u""},
+    {u"\\Windows\\Start Menu\\Programs\\Pocket Internet Explorer.lnk", u"http://example.org/"},
+}};
+
+void AppendRecord(std::vector<BYTE>& file, MenuItemKind kind, const WideStr& caption,
+                  const WCHAR* path, const WCHAR* parameter) {
+    const MenuItem item(caption.c_str(), path, parameter, kind);
+    BYTE record[kMenuRecordMaxSize];
+    const DWORD size = EncodeMenuRecord(item, record, kMenuRecordMaxSize);
+    if (size == 0)
+        throw std::logic_error("a generated entry does not fit its record");
+    file.insert(file.end(), record, record + size);
+}
+
+// A command's caption: plain, with a key prefix, or (one in ten) in Chinese, which the text
+// stack draws from a fallback face.
+WideStr CommandCaption(int number) {
+    const WideStr digits = Utf8ToWide(std::to_string(number));
+    if (number % 10 == 7)
+        return u"\u8BB0\u4E8B\u672C " + digits;
+    if (number % 10 == 3)
+        return u"&Program " + digits;
+    return u"Program " + digits;
+}
+
+void AppendCommand(std::vector<BYTE>& file, int& number) {
+    const Target& target = kTargets[static_cast<std::size_t>(number) % kTargets.size()];
+    AppendRecord(file, MenuItemKind::Command, CommandCaption(number), target.path,
+                 target.parameter);
+    ++number;
+}
+
+// The bytes of the generated menu file, as the program writes one.
+std::vector<BYTE> GeneratedMenuFile() {
+    std::vector<BYTE> file;
+    int number = 1;
+    AppendRecord(file, MenuItemKind::Popup, u"Talvo", u"", u"");
+    for (int group = 0; group < kGroups; ++group) {
+        AppendRecord(file, MenuItemKind::Popup, u"Folder " + Utf8ToWide(std::to_string(group + 1)),
+                     u"", u"");
+        // Four runs of commands, each closed by a separator and a pop-up.
+        for (int run = 0; run < 4; ++run) {
+            for (int i = 0; i < (run == 3 ? 3 : 4); ++i)
+                AppendCommand(file, number);
+            AppendRecord(file, MenuItemKind::Separator, u"", u"", u"");
+            AppendRecord(file, MenuItemKind::Popup,
+                         u"Subfolder " + Utf8ToWide(std::to_string(run + 1)), u"", u"");
+            for (int i = 0; i < kSubgroupCommands; ++i)
+                AppendCommand(file, number);
+            AppendMenuWord(file, 0);
+        }
+        AppendMenuWord(file, 0);
+    }
+    AppendMenuWord(file, 0); // closes the root's level
+    AppendMenuWord(file, 0); // closes the top level
+    return file;
+}
+
+// The main dialog's part in the tree view's ownership of the items: each deleted node's item
+// is destroyed.
+LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NOTIFY: {
+        const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+        if (notice->hdr.code == TVN_DELETEITEMW)
+            delete reinterpret_cast<MenuItem*>(notice->itemOld.lParam);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+enum class Nodes { TreeView, Memory };
+
+// A device folder in the host's temporary folder with the platform started on it, the bench's
+// thread running as talvo.exe, the generated file as default.menu, and a menu tree whose nodes
+// live in the editor's tree-view control (as in the program) or in memory.
+class ModelBench {
+public:
+    explicit ModelBench(Nodes kind) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "talvo-menu-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        folder_ = pattern;
+        platform::PlatformConfig config;
+        config.deviceFolder = folder_;
+        config.clock = kernel::ClockMode::Virtual;
+        if (!platform::StartPlatform(config).ok)
+            throw std::runtime_error("the platform did not start");
+        image_ = kernel::ProgramImage{"talvo-bench", nullptr, &TalvoResources()};
+        process_ = std::make_unique<kernel::AttachedProcess>(kProgramFile, u"", &image_);
+        SetProgramInstance(GetModuleHandleW(nullptr));
+        window::StartWindowSystem();
+        window::SetScreen(240, 320, 96);
+
+        CreateDirectoryW(u"\\Program Files", nullptr);
+        CreateDirectoryW(u"\\Program Files\\Talvo", nullptr);
+        const std::vector<BYTE> file = GeneratedMenuFile();
+        fileBytes_ = file.size();
+        if (!storage::WriteFileAtomically(kMenuPath, file.data(), file.size()))
+            throw std::runtime_error("cannot write the menu file");
+
+        WNDCLASSW ownerClass{};
+        ownerClass.lpfnWndProc = &OwnerProc;
+        ownerClass.lpszClassName = u"TalvoMenuBenchOwner";
+        RegisterClassW(&ownerClass); // kept from an earlier run when it fails
+        owner_ = CreateWindowExW(0, u"TalvoMenuBenchOwner", u"Talvo", WS_VISIBLE, 0, 0, 240, 320,
+                                 nullptr, nullptr, nullptr, nullptr);
+        settings_ = std::make_unique<Settings>(owner_);
+        SetCurrentSettings(settings_.get());
+        if (kind == Nodes::TreeView) {
+            // The main dialog's tree: lines, buttons and lines at the root, under the taskbar.
+            HWND tree = CreateWindowExW(
+                0, WC_TREEVIEWW, u"",
+                WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 240,
+                294, owner_, reinterpret_cast<HMENU>(1007), nullptr, nullptr);
+            menus_ = std::make_unique<MenuTree>(owner_, tree);
+        } else {
+            menus_ = std::make_unique<MenuTree>(owner_, std::make_unique<MemoryMenuNodes>());
+        }
+    }
+    ~ModelBench() {
+        menus_.reset();
+        SetCurrentSettings(nullptr);
+        settings_.reset();
+        DestroyWindow(owner_);
+        process_.reset();
+        platform::StopPlatform();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ModelBench(const ModelBench&) = delete;
+    ModelBench& operator=(const ModelBench&) = delete;
+
+    // Reads the file as the start-up load does, with the tree's repainting off.
+    HTREEITEM Load() {
+        menus_->nodes->SetRedraw(false);
+        HTREEITEM root = menus_->LoadMenuFile(kMenuPath, MenuIndex::Right);
+        menus_->nodes->SetRedraw(true);
+        return root;
+    }
+    // Loads the file as the right menu and opens its root, as the start-up load leaves it.
+    bool LoadAsRightMenu() {
+        HTREEITEM root = Load();
+        menus_->roots[0] = root;
+        menus_->nodes->Expand(root, true);
+        return root && CountBelow(root) == kMenuEntries;
+    }
+    void Unload(HTREEITEM root) { menus_->nodes->DeleteNode(root); }
+
+    // Every node below node, by walking the tree.
+    int CountBelow(HTREEITEM node) const {
+        int count = 0;
+        for (HTREEITEM child = menus_->nodes->FirstChild(node); child;
+             child = menus_->nodes->NextSibling(child))
+            count += 1 + CountBelow(child);
+        return count;
+    }
+
+    MenuTree& Menus() { return *menus_; }
+    Settings& Options() { return *settings_; }
+    std::size_t FileBytes() const { return fileBytes_; }
+
+private:
+    std::filesystem::path folder_;
+    kernel::ProgramImage image_;
+    std::unique_ptr<kernel::AttachedProcess> process_;
+    HWND owner_ = nullptr;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<MenuTree> menus_;
+    std::size_t fileBytes_ = 0;
+};
+
+// LoadMenuFile of the 10,000-entry file: open, buffered reads, a record decoded and a node
+// inserted per entry. The loaded tree is deleted outside the timing.
+void BM_LoadMenuFile(benchmark::State& state, Nodes kind) {
+    ModelBench bench(kind);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        HTREEITEM root = bench.Load();
+        const auto stop = Clock::now();
+        if (!root) {
+            state.SkipWithError("the menu file did not load");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        bench.Unload(root);
+    }
+    state.counters["file_bytes"] = static_cast<double>(bench.FileBytes());
+}
+BENCHMARK_CAPTURE(BM_LoadMenuFile, tree_view, Nodes::TreeView)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadMenuFile, memory, Nodes::Memory)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// BuildMenu of the loaded menu, as every commit runs it: the previous build's pop-up menus
+// destroyed, then one pop-up menu per pop-up entry (and per page with paging) and one menu
+// entry per node, owner-drawn as the first run's settings have it. state.range(0) switches
+// paging with "More" every 10 rows.
+void BM_BuildMenu(benchmark::State& state, Nodes kind) {
+    ModelBench bench(kind);
+    bench.Options().MultiRowsEnabled = state.range(0) != 0 ? 1 : 0;
+    bench.Options().RowsNum = 10;
+    if (!bench.LoadAsRightMenu()) {
+        state.SkipWithError("the menu file did not load whole");
+        return;
+    }
+    for (auto _ : state)
+        bench.Menus().BuildMenu(MenuIndex::Right);
+}
+BENCHMARK_CAPTURE(BM_BuildMenu, tree_view, Nodes::TreeView)
+    ->ArgName("paging")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildMenu, memory, Nodes::Memory)
+    ->ArgName("paging")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// SaveMenu of the loaded menu: every record encoded into one buffer, then the file replaced
+// atomically (a temporary file written and flushed to the disk, then renamed over the old one).
+void BM_SaveMenu(benchmark::State& state, Nodes kind) {
+    ModelBench bench(kind);
+    if (!bench.LoadAsRightMenu()) {
+        state.SkipWithError("the menu file did not load whole");
+        return;
+    }
+    for (auto _ : state) {
+        if (!bench.Menus().SaveMenu(0)) {
+            state.SkipWithError("the menu file was not written");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_SaveMenu, tree_view, Nodes::TreeView)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveMenu, memory, Nodes::Memory)->Unit(benchmark::kMillisecond);
+
+// CommitMenu, which the editor runs after each change: BuildMenu and SaveMenu together.
+void BM_CommitMenu(benchmark::State& state, Nodes kind) {
+    ModelBench bench(kind);
+    bench.Options().MultiRowsEnabled = state.range(0) != 0 ? 1 : 0;
+    bench.Options().RowsNum = 10;
+    if (!bench.LoadAsRightMenu()) {
+        state.SkipWithError("the menu file did not load whole");
+        return;
+    }
+    for (auto _ : state) {
+        if (!bench.Menus().CommitMenu(0)) {
+            state.SkipWithError("the commit failed");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_CommitMenu, tree_view, Nodes::TreeView)
+    ->ArgName("paging")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CommitMenu, memory, Nodes::Memory)
+    ->ArgName("paging")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Remakes the device screenshots of docs/: the launcher's menus in the default look and in each
+# sample skin, at both screen sizes (docs/skins/<look>_<size>.png: the right soft-key menu with a
+# submenu open beside the left one on its "More" page), and the pictures of docs/talvo.md.
+# Each picture is a headless talvo-device run on a device prepared for it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+. scripts/device_prep.sh
+build="${TALVO_BUILD:-build}"
+scripts/deps.sh
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target talvo-device
+binary="$root/$build/talvo-device"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+start_menu='\Windows\Start Menu'
+
+# The right soft-key menu: a submenu ("Programs") and few enough entries for one page.
+write_right_menu() {
+  menu_popup "Talvo"
+  menu_command "Contacts" "$start_menu\\Contacts.lnk"
+  menu_command "Messaging" "$start_menu\\Messaging.lnk"
+  menu_popup "Programs"
+  menu_command "Notes" "$start_menu\\Notes.lnk"
+  menu_command "Calculator" "$start_menu\\Calculator.lnk"
+  menu_popup "Games"
+  menu_command "Lights" "$start_menu\\Games\\Lights.lnk"
+  menu_end
+  menu_end
+  menu_separator
+  menu_command "Welcome" '\My Documents\Welcome.txt'
+  menu_command "Switch Backlight" "$(builtin_path 4)"
+  menu_command "Talvo Editor" '\Program Files\Talvo\talvo.exe'
+  menu_end
+  menu_end
+}
+
+# The left soft-key menu: more entries than a page of 6 rows holds, so that it ends in "More".
+write_left_menu() {
+  menu_popup "Left Menu"
+  menu_command "Shopping list" '\My Documents\Notes\Shopping list.txt'
+  menu_command "Welcome" '\My Documents\Welcome.txt'
+  menu_command "New SMS" '\Windows\tmail.exe' '-service "SMS" -to ""'
+  menu_command "Copy" "$(builtin_path 5)"
+  menu_command "Paste" "$(builtin_path 6)"
+  menu_command "Shift" "$(builtin_path 7)"
+  menu_separator
+  menu_command "Switch Backlight" "$(builtin_path 4)"
+  menu_command "Restart" "$(builtin_path 2)"
+  menu_command "Shut Down" "$(builtin_path 1)"
+  menu_command "Talvo Editor" '\Program Files\Talvo\talvo.exe'
+  menu_end
+  menu_end
+}
+
+# prepare LOOK: a device with both menus, paging by 6 rows, and the look's skin for both menus
+# (none for "default").
+prepare() {
+  local look=$1 device="$work/device-$1" registry
+  registry='[HKEY_CURRENT_USER\software\Osmik]
+"MultiRowsEnabled"=dword:00000001
+"RowsNum"=dword:00000006
+'
+  if [ "$look" != default ]; then
+    local title="${look^}"
+    local skin="\\\\Program Files\\\\Talvo\\\\skins\\\\$title.cfg"
+    registry+="\"SkinName\"=\"$skin\"
+\"SkinName2\"=\"$skin\"
+"
+  fi
+  prepare_device "$binary" "$device" "$registry"
+  write_right_menu >"$(talvo_folder "$device")/default.menu"
+  write_left_menu >"$(talvo_folder "$device")/left.menu"
+  echo "$device"
+}
+
+# run DEVICE SIZE SCRIPT: the script, with its shots written into $work. The scripts begin by
+# letting 30 s of device time pass: Talvo loads the menus' icons 25 s after a boot start.
+run() {
+  (cd "$work" && "$binary" --headless --device "$1" --screen "$2" --script - >/dev/null <<<"$3")
+}
+
+menus_script='wait 30000
+press softright
+press down
+press down
+press down
+press right
+shot right.png
+press back
+press back
+wait 300
+run "\Program Files\Talvo\talvo.exe" -showmenul
+press up
+press right
+shot left.png
+'
+
+mkdir -p docs/skins
+for look in default glacier ember ledger; do
+  device="$(prepare "$look")"
+  for size in 240x320 480x640; do
+    run "$device" "$size" "$menus_script"
+    convert "$work/right.png" "$work/left.png" +append -strip "docs/skins/${look}_${size}.png"
+    echo "docs/skins/${look}_${size}.png"
+  done
+done
+
+# docs/talvo.md: the Today screen with the right menu open, and the editor.
+device="$(prepare default)"
+run "$device" 240x320 'wait 30000
+shot today.png
+press softright
+shot menu.png
+press up
+press action
+wait 300
+shot editor.png
+'
+convert "$work/today.png" "$work/menu.png" +append -strip docs/talvo_menu_240x320.png
+cp "$work/editor.png" docs/talvo_editor_240x320.png
+echo docs/talvo_menu_240x320.png
+echo docs/talvo_editor_240x320.png
