@@ -1,6 +1,8 @@
 // Booting, ending and rebooting the device, and the stylus on its strips.
 #include "device/device.h"
 
+#include "device/keys.h"
+
 #include "device/app_support.h"
 #include "device/apps.h"
 #include "device/default_image.h"
@@ -58,6 +60,7 @@ BootResult Device::Boot() {
     platformConfig.clock = config_.clock;
     const platform::PlatformStatus status = platform::StartPlatform(platformConfig);
     AddLine(result.report, status.report);
+    window::AddKeyFilter(&ApplicationButtonFilter);
     if (!status.ok)
         return result;
     running_ = true;

@@ -40,13 +40,6 @@ constexpr std::array kButtonPrograms{
     ButtonProgram{VK_APP4, u"\\Windows\\calc.exe"},
 };
 
-bool HeldByHotkey(BYTE virtualKey) {
-    const auto hotkeys = window::Hotkeys();
-    return std::any_of(
-        hotkeys.begin(), hotkeys.end(),
-        [virtualKey](const window::HotkeyEntry& entry) { return entry.virtualKey == virtualKey; });
-}
-
 char ToLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -103,15 +96,20 @@ void SendKeyDown(BYTE virtualKey) {
 }
 
 void SendKeyUp(BYTE virtualKey) {
-    // An application button that no program has taken starts its own program on release, as
-    // the buttons printed with a program's picture do.
-    const bool startProgram = IsApplicationButton(virtualKey) && !HeldByHotkey(virtualKey);
     keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);
-    if (!startProgram)
-        return;
-    for (const ButtonProgram& button : kButtonPrograms)
-        if (button.virtualKey == virtualKey)
-            RunAsShell(button.commandLine);
+}
+
+bool ApplicationButtonFilter(BYTE virtualKey, bool up) {
+    // An application button that no hotkey holds starts its own program on release, as the
+    // buttons printed with a program's picture do, whoever sent the key.
+    if (!IsApplicationButton(virtualKey))
+        return false;
+    if (up) {
+        for (const ButtonProgram& button : kButtonPrograms)
+            if (button.virtualKey == virtualKey)
+                RunAsShell(button.commandLine);
+    }
+    return true;
 }
 
 } // namespace device

@@ -22,5 +22,8 @@ bool IsApplicationButton(BYTE virtualKey);
 // A key going down or up, as the hardware sends it (journalled as "keybd").
 void SendKeyDown(BYTE virtualKey);
 void SendKeyUp(BYTE virtualKey);
+// The window system's key filter for the application buttons: a button no hotkey holds starts
+// its own program on release.
+bool ApplicationButtonFilter(BYTE virtualKey, bool up);
 
 } // namespace device

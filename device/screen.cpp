@@ -118,6 +118,8 @@ bool Compositor::Update(bool force) {
         DrawTaskbar(dc.Get(), strips_);
         shell::DrawSoftKeyBar(keys_.bar, dc.Get(), SoftKeyBarRect());
     }
+    // Pop-up menus open over the bars, as a soft-key menu sits just above the soft keys.
+    window::ComposeWindowsAbove(frame_, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
     DimForBacklight(strips_.backlight);
     backend_.Present(frame_);
     return true;

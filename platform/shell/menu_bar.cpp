@@ -372,7 +372,7 @@ BOOL SHCreateMenuBar(PSHMENUBARINFO info) {
         state.buttons = ButtonsOf(*bar, info->hInstRes);
     }
     RegisterMenuBarClass();
-    window::SetKeyFilter(&FilterOverriddenKey);
+    window::AddKeyFilter(&FilterOverriddenKey);
     const RECT strip = shell::SoftKeyBarRect();
     HWND window =
         CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, kMenuBarClassName, u"", WS_POPUP,

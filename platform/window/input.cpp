@@ -6,6 +6,9 @@
 #include "platform/window/window_manager.h"
 
 #include <array>
+#include <vector>
+#include <mutex>
+#include <algorithm>
 #include <atomic>
 
 namespace window {
@@ -29,7 +32,24 @@ InputState& State() {
     return state;
 }
 
-std::atomic<KeyFilter> keyFilter{nullptr};
+// The key filters, in the order they were added; few, and read on every key.
+std::mutex keyFiltersLock;
+std::vector<KeyFilter>& KeyFilters() {
+    static std::vector<KeyFilter> filters;
+    return filters;
+}
+
+bool FilterTakesKey(BYTE virtualKey, bool up) {
+    std::vector<KeyFilter> filters;
+    {
+        std::lock_guard guard(keyFiltersLock);
+        filters = KeyFilters();
+    }
+    for (KeyFilter filter : filters)
+        if (filter(virtualKey, up))
+            return true;
+    return false;
+}
 
 UINT CurrentModifiers(const InputState& state) {
     UINT modifiers = 0;
@@ -207,7 +227,7 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR) {
         if (DeliverHotkey(state, virtualKey, up))
             return;
     }
-    if (KeyFilter filter = keyFilter.load(); filter && filter(virtualKey, up))
+    if (FilterTakesKey(virtualKey, up))
         return;
     RouteKeyInput(KeyInput{virtualKey, scanCode, flags, 0});
 }
@@ -314,7 +334,12 @@ void ForgetHotkeysOf(HWND handle) {
     }
 }
 
-void SetKeyFilter(KeyFilter filter) { keyFilter.store(filter); }
+void AddKeyFilter(KeyFilter filter) {
+    std::lock_guard guard(keyFiltersLock);
+    auto& filters = KeyFilters();
+    if (std::find(filters.begin(), filters.end(), filter) == filters.end())
+        filters.push_back(filter);
+}
 
 void ResetInput() {
     std::lock_guard guard(kernel::KernelLock());

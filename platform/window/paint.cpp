@@ -138,12 +138,14 @@ bool AnyPaintPending() {
     return std::any_of(ZOrder().begin(), ZOrder().end(), pending);
 }
 
-void ComposeScreen(gdi::PixelBuffer& screen) {
-    std::lock_guard guard(WindowLock());
-    std::fill_n(screen.Data(), static_cast<std::size_t>(screen.Width()) * screen.Height(), 0x000000u);
+namespace {
+
+void ComposeWindows(gdi::PixelBuffer& screen, DWORD exStyleMask) {
     for (HWND handle : ZOrder()) {
         Window* window = Find(handle);
         if (!window || !window->backing || !IsReallyVisible(*window))
+            continue;
+        if ((window->exStyle & exStyleMask) != exStyleMask)
             continue;
         const gdi::IntRect r = window->rect.Intersect(screen.Bounds());
         for (int y = r.top; y < r.bottom; ++y) {
@@ -151,6 +153,19 @@ void ComposeScreen(gdi::PixelBuffer& screen) {
             std::copy_n(from, r.Width(), screen.Row(y) + r.left);
         }
     }
+}
+
+} // namespace
+
+void ComposeScreen(gdi::PixelBuffer& screen) {
+    std::lock_guard guard(WindowLock());
+    std::fill_n(screen.Data(), static_cast<std::size_t>(screen.Width()) * screen.Height(), 0x000000u);
+    ComposeWindows(screen, 0);
+}
+
+void ComposeWindowsAbove(gdi::PixelBuffer& screen, DWORD exStyleMask) {
+    std::lock_guard guard(WindowLock());
+    ComposeWindows(screen, exStyleMask);
 }
 
 } // namespace window

@@ -101,6 +101,9 @@ int Scaled(int n);
 // Composes every visible top-level window onto the screen, bottom to top. Windows still
 // waiting to be painted are composed as they are.
 void ComposeScreen(gdi::PixelBuffer& screen);
+// Draws again, over what screen holds, the visible windows that have every extended style of
+// exStyleMask: the device puts its pop-up menus above its own bars this way.
+void ComposeWindowsAbove(gdi::PixelBuffer& screen, DWORD exStyleMask);
 // True while some window waits for WM_PAINT.
 bool AnyPaintPending();
 // Counter that changes whenever something on screen may have changed.
@@ -138,11 +141,13 @@ void StylusTapAndHold(int x, int y);
 // Types one character into the focused window of the foreground thread (WM_CHAR).
 void TypeCharacter(WCHAR character);
 
-// A filter that sees each key event of keybd_event after the hotkeys and before the key goes to
-// the foreground thread; returning true takes the key. The shell installs one for the keys that
-// menu bars override. It is called without locks held, on the thread that sent the key.
+// Filters that see each key event of keybd_event after the hotkeys and before the key goes to
+// the foreground thread, in the order they were added; one returning true takes the key. The
+// shell adds one for the keys that menu bars override, the device one for its application
+// buttons. They are called without locks held, on the thread that sent the key. Adding a filter
+// twice keeps one.
 using KeyFilter = bool (*)(BYTE virtualKey, bool up);
-void SetKeyFilter(KeyFilter filter);
+void AddKeyFilter(KeyFilter filter);
 
 // Takes a key's hotkey away from whoever holds it (the system library's UnregisterFunc1).
 BOOL TakeHotkeyAway(UINT modifiers, UINT virtualKey);
