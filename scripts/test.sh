@@ -13,7 +13,7 @@ sanitize=0
 if [ $sanitize -eq 0 ]; then
   cmake -S . -B build -DTALVO_WERROR=ON >/dev/null
   cmake --build build -j "$jobs"
-  ctest --test-dir build --output-on-failure -j "$jobs"
+  ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs"
   exit 0
 fi
 
@@ -22,7 +22,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang
 cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j "$jobs"
 
 # Each fuzz target runs its seeds and then a short random run.
 for target in build-sanitize/fuzz/*_fuzz; do

@@ -11,7 +11,8 @@ namespace {
 
 std::mutex journalLock;
 std::FILE* journalFile = nullptr;
-std::vector<std::string> recent;
+// Never destroyed: detached device threads may still write while the host process ends.
+std::vector<std::string>& recent = *new std::vector<std::string>;
 constexpr std::size_t kRecentLimit = 10000;
 
 void AppendQuoted(std::string& out, std::string_view text) {

@@ -20,8 +20,9 @@ struct LibraryTable {
 };
 
 LibraryTable& Libraries() {
-    static LibraryTable table;
-    return table;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* table = new LibraryTable;
+    return *table;
 }
 
 std::atomic<DWORD> osMajorVersion{5};

@@ -14,8 +14,9 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* table = new HandleTable;
+    return *table;
 }
 
 } // namespace

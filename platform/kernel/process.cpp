@@ -35,8 +35,9 @@ struct ProcessTable {
 };
 
 ProcessTable& Processes() {
-    static ProcessTable table;
-    return table;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* table = new ProcessTable;
+    return *table;
 }
 
 std::atomic<DWORD> nextThreadId{0x1000};

@@ -27,8 +27,9 @@ struct SchedulerState {
 };
 
 SchedulerState& State() {
-    static SchedulerState state;
-    return state;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* state = new SchedulerState;
+    return *state;
 }
 
 thread_local ThreadRecord* currentThread = nullptr;
@@ -199,8 +200,8 @@ bool BlockUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>&
 namespace {
 std::mutex exitCallbacksLock;
 std::vector<std::function<void(DWORD)>>& ExitCallbacks() {
-    static std::vector<std::function<void(DWORD)>> callbacks;
-    return callbacks;
+    static auto* callbacks = new std::vector<std::function<void(DWORD)>>;
+    return *callbacks;
 }
 } // namespace
 

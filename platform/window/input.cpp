@@ -28,8 +28,9 @@ struct InputState {
 };
 
 InputState& State() {
-    static InputState state;
-    return state;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* state = new InputState;
+    return *state;
 }
 
 // The key filters, in the order they were added; few, and read on every key.

@@ -15,8 +15,9 @@ namespace {
 
 // Guarded by the kernel lock.
 std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
-    static std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues;
-    return queues;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* queues = new std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>;
+    return *queues;
 }
 
 std::shared_ptr<ThreadQueue> QueueOfLocked(DWORD threadId) {

@@ -31,8 +31,9 @@ struct Manager {
 };
 
 Manager& M() {
-    static Manager manager;
-    return manager;
+    // Never destroyed: detached device threads may still use it while the host process ends.
+    static auto* manager = new Manager;
+    return *manager;
 }
 
 std::shared_ptr<WindowClass> FindClassLocked(WideView name, HINSTANCE instance) {
