@@ -1,6 +1,7 @@
 // Talvo on the emulated device: from a press of the right soft key to the first composed frame
 // that shows the menu, on a device booted with Talvo running and its soft-key take-over done;
-// and the cold start, a whole talvo-device process that boots, presses the key and writes a shot.
+// and the cold start that boots, presses the key and writes a shot: whole talvo-device
+// processes, new processes of this program that time each step, and starts in this process.
 #include <benchmark/benchmark.h>
 
 #include "app/talvo_image.h"
@@ -9,6 +10,7 @@
 #include "menu/menu_file.h"
 #include "menu/menu_item.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
 #include "platform/text/wide.h"
 #include "platform/window/window.h"
@@ -78,7 +80,7 @@ void AppendRecord(std::vector<BYTE>& file, MenuItemKind kind, const WideStr& cap
     file.insert(file.end(), record, record + size);
 }
 
-// A right menu of entries commands at its top level, pointing at the device's programs and
+// A right menu whose top level holds `entries` commands, pointing at the device's programs and
 // shortcuts. With chinese, one caption in ten is Chinese, which the text stack draws from a
 // fallback face; the seventh entry is one of them, so the first page shows it.
 std::string FlatMenuFile(int entries, bool chinese) {
@@ -112,6 +114,7 @@ struct MenuSetup {
 void PrepareDeviceFolder(const std::filesystem::path& folder, const MenuSetup& setup) {
     RegisterTalvoProgram();
     {
+        kernel::DriverThread driver;
         device::HeadlessScreen screen;
         device::DeviceConfig config;
         config.folder = folder;
@@ -144,7 +147,8 @@ void KeepShot(const gdi::PixelBuffer& frame, const std::string& name) {
 }
 
 // A device booted on a prepared folder, Talvo running, every start-up pass over, the Today
-// screen in front.
+// screen in front. The benchmark's thread holds the device clock between its steps, as the
+// script runner does.
 class SoftKeyDevice {
 public:
     explicit SoftKeyDevice(const MenuSetup& setup) : folder_("talvo-softkey-bench") {
@@ -189,11 +193,11 @@ public:
         return menus::OpenMenus().empty();
     }
 
-    device::Device& Get() { return *device_; }
     const gdi::PixelBuffer& Frame() const { return screen_.Frame(); }
 
 private:
     TempFolder folder_;
+    kernel::DriverThread driver_;
     device::HeadlessScreen screen_;
     std::unique_ptr<device::Device> device_;
 };
@@ -247,20 +251,22 @@ BENCHMARK(BM_SoftKeyToMenuFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The moments of one cold start, in the order a headless script runs it: the device boots on a
+// The moments of one cold start, in the order a headless script runs it, with this thread
+// holding the device clock between its steps as the script runner does: the device boots on a
 // prepared folder (the platform, the shell, Talvo's start from the StartUp folder with both
 // menus loaded and built and the soft keys taken over) until it is idle; the soft key is
 // pressed; the frame is composed; a shot is written; the device powers off (once the menu is
-// closed and the device idle again, which is not timed). With separateIcons the start-up's icon
-// pass, which the virtual clock otherwise runs inside the press (the device is idle, so its
-// 25-second wait passes at once), runs on its own before the press.
+// closed and its owner gone, which is not timed). With iconPass 30 device seconds pass before
+// the press, in which Talvo's start-up icon pass runs (25 seconds after the boot); a script
+// that presses the key at once never waits for it.
 struct ColdStartTimes {
     Clock::time_point start, booted, iconsDone, pressed, composed, shotDone, settled, stopped;
     bool ok = false;
 };
 
-ColdStartTimes RunColdStart(const std::filesystem::path& folder, bool separateIcons) {
+ColdStartTimes RunColdStart(const std::filesystem::path& folder, bool iconPass) {
     ColdStartTimes times;
+    kernel::DriverThread driver;
     device::HeadlessScreen screen;
     device::DeviceConfig config;
     config.folder = folder;
@@ -270,7 +276,7 @@ ColdStartTimes RunColdStart(const std::filesystem::path& folder, bool separateIc
         return times;
     device->WaitUntilIdle();
     times.booted = Clock::now();
-    if (separateIcons) {
+    if (iconPass) {
         Sleep(kAfterIconPass);
         device->WaitUntilIdle();
     }
@@ -287,14 +293,11 @@ ColdStartTimes RunColdStart(const std::filesystem::path& folder, bool separateIc
         device::WritePng(screen.Frame(), (folder.parent_path() / "shot.png").string(), error);
     times.shotDone = Clock::now();
     const bool shown = !menus::OpenMenus().empty();
-    // The menu is closed and every pass left over is let finish before the power off, outside
-    // the steps: a thread of Talvo's that is still working when the device ends its programs
-    // goes on until its next wait, after the program has freed what it works on.
     device::SendKeyDown(VK_ESCAPE);
     device->WaitUntilIdle();
     device::SendKeyUp(VK_ESCAPE);
     device->WaitUntilIdle();
-    Sleep(kAfterIconPass);
+    Sleep(kAfterMenuClosed);
     device->WaitUntilIdle();
     times.settled = Clock::now();
     device->PowerOff();
@@ -316,14 +319,14 @@ struct ColdStartSteps {
         shot += Millis(times.shotDone - times.composed);
         off += Millis(times.stopped - times.settled);
     }
-    void Report(benchmark::State& state, bool separateIcons, bool process) const {
+    void Report(benchmark::State& state, bool iconPass, bool process) const {
         const auto average = [](double total) {
             return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
         };
         if (process)
             state.counters["load_ms"] = average(load);
         state.counters["boot_ms"] = average(boot);
-        if (separateIcons)
+        if (iconPass)
             state.counters["icons_ms"] = average(icons);
         state.counters["press_ms"] = average(press);
         state.counters["compose_ms"] = average(compose);
@@ -340,13 +343,13 @@ struct ColdStartSteps {
 void BM_ColdStartInProcess(benchmark::State& state) {
     MenuSetup setup;
     setup.entries = static_cast<int>(state.range(0));
-    const bool separateIcons = state.range(1) != 0;
+    const bool iconPass = state.range(1) != 0;
     TempFolder folder("talvo-cold-bench");
     const auto device = folder.Path() / "device";
     PrepareDeviceFolder(device, setup);
     ColdStartSteps steps;
     for (auto _ : state) {
-        const ColdStartTimes times = RunColdStart(device, separateIcons);
+        const ColdStartTimes times = RunColdStart(device, iconPass);
         if (!times.ok) {
             state.SkipWithError("the cold start showed no menu");
             break;
@@ -354,10 +357,10 @@ void BM_ColdStartInProcess(benchmark::State& state) {
         state.SetIterationTime(Seconds(times.composed - times.start));
         steps.Add(times);
     }
-    steps.Report(state, separateIcons, false);
+    steps.Report(state, iconPass, false);
 }
 BENCHMARK(BM_ColdStartInProcess)
-    ->ArgNames({"entries", "separate_icons"})
+    ->ArgNames({"entries", "icon_pass"})
     ->ArgsProduct({{100, 1000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -377,9 +380,9 @@ std::string FormatTimes(const ColdStartTimes& times) {
     return text;
 }
 
-int ColdStartChild(const char* folder, const char* separateIcons) {
+int ColdStartChild(const char* folder, const char* iconPass) {
     RegisterTalvoProgram();
-    const ColdStartTimes times = RunColdStart(folder, std::string(separateIcons) == "1");
+    const ColdStartTimes times = RunColdStart(folder, std::string(iconPass) == "1");
     if (!times.ok)
         return 1;
     std::printf("%s\n", FormatTimes(times).c_str());
@@ -454,7 +457,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, std::string*
 void BM_ColdStartFreshProcess(benchmark::State& state) {
     MenuSetup setup;
     setup.entries = static_cast<int>(state.range(0));
-    const bool separateIcons = state.range(1) != 0;
+    const bool iconPass = state.range(1) != 0;
     setup.chinese = state.range(2) != 0;
     TempFolder folder("talvo-cold-fresh-bench");
     const auto device = folder.Path() / "device";
@@ -462,7 +465,7 @@ void BM_ColdStartFreshProcess(benchmark::State& state) {
     std::error_code ignored;
     const std::vector<std::string> arguments{
         std::filesystem::read_symlink("/proc/self/exe", ignored).string(), kColdStartFlag,
-        device.string(), separateIcons ? "1" : "0"};
+        device.string(), iconPass ? "1" : "0"};
     ColdStartSteps steps;
     int crashed = 0;
     for (auto _ : state) {
@@ -496,11 +499,12 @@ void BM_ColdStartFreshProcess(benchmark::State& state) {
         steps.exit += Millis(ended - times.stopped);
         state.SetIterationTime(Seconds(times.composed - spawned));
     }
-    steps.Report(state, separateIcons, true);
-    state.counters["crashed"] = crashed;
+    steps.Report(state, iconPass, true);
+    state.counters["crashed"] =
+        benchmark::Counter(static_cast<double>(crashed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ColdStartFreshProcess)
-    ->ArgNames({"entries", "separate_icons", "chinese"})
+    ->ArgNames({"entries", "icon_pass", "chinese"})
     ->ArgsProduct({{100, 1000}, {0, 1}, {1}})
     ->Args({100, 0, 0})
     ->Args({100, 1, 0})
@@ -560,7 +564,8 @@ void BM_ColdStartProcess(benchmark::State& state, ColdRun run) {
         crashed += result.signal != 0 ? 1 : 0;
         state.SetIterationTime(Seconds(stop - start));
     }
-    state.counters["crashed"] = crashed;
+    state.counters["crashed"] =
+        benchmark::Counter(static_cast<double>(crashed), benchmark::Counter::kAvgIterations);
     if (run == ColdRun::PressShot && !std::filesystem::exists(shot))
         state.SkipWithError("talvo-device wrote no shot");
 }
