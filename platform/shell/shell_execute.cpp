@@ -161,7 +161,9 @@ namespace shell {
 WideStr AssociatedProgram(WideView extension) {
     if (extension.empty())
         return {};
-    return ClassProgram(u"." + WideStr(extension));
+    WideStr key(u".");
+    key += extension;
+    return ClassProgram(key);
 }
 
 WideStr FolderProgram() {
