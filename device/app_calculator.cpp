@@ -188,15 +188,7 @@ LRESULT CalculatorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 int CalculatorMain(HINSTANCE instance, const WCHAR* commandLine) {
-    if (HandOverToRunningInstance(kCalculatorClass, commandLine))
-        return 0;
-    RegisterApplicationClass(instance, kCalculatorClass, &CalculatorProc);
-    HWND window = CreateApplicationWindow(instance, kCalculatorClass, u"Calculator", nullptr);
-    if (!window)
-        return 1;
-    JournalAppOpen("calc", commandLine ? commandLine : u"");
-    SetFocus(window);
-    return RunApplicationLoop(window);
+    return RunJournalingApplication(instance, kCalculatorClass, u"Calculator", &CalculatorProc, "calc", commandLine);
 }
 
 } // namespace

@@ -101,15 +101,7 @@ LRESULT ContactsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int ContactsMain(HINSTANCE instance, const WCHAR* commandLine) {
-    if (HandOverToRunningInstance(kContactsClass, commandLine))
-        return 0;
-    RegisterApplicationClass(instance, kContactsClass, &ContactsProc);
-    HWND window = CreateApplicationWindow(instance, kContactsClass, u"Contacts", nullptr);
-    if (!window)
-        return 1;
-    JournalAppOpen("contacts", commandLine ? commandLine : u"");
-    SetFocus(window);
-    return RunApplicationLoop(window);
+    return RunJournalingApplication(instance, kContactsClass, u"Contacts", &ContactsProc, "contacts", commandLine);
 }
 
 } // namespace

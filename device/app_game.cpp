@@ -175,15 +175,7 @@ LRESULT GameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int GameMain(HINSTANCE instance, const WCHAR* commandLine) {
-    if (HandOverToRunningInstance(kGameClass, commandLine))
-        return 0;
-    RegisterApplicationClass(instance, kGameClass, &GameProc);
-    HWND window = CreateApplicationWindow(instance, kGameClass, u"Lights", nullptr);
-    if (!window)
-        return 1;
-    JournalAppOpen("lights", commandLine ? commandLine : u"");
-    SetFocus(window);
-    return RunApplicationLoop(window);
+    return RunJournalingApplication(instance, kGameClass, u"Lights", &GameProc, "lights", commandLine);
 }
 
 } // namespace

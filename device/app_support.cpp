@@ -81,4 +81,17 @@ int RunApplicationLoop(HWND mainWindow) {
     return 0;
 }
 
+int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
+                             std::string_view app, const WCHAR* commandLine) {
+    if (HandOverToRunningInstance(className, commandLine))
+        return 0;
+    RegisterApplicationClass(instance, className, proc);
+    HWND window = CreateApplicationWindow(instance, className, title, nullptr);
+    if (!window)
+        return 1;
+    JournalAppOpen(app, commandLine ? commandLine : u"");
+    SetFocus(window);
+    return RunApplicationLoop(window);
+}
+
 } // namespace device

@@ -37,6 +37,12 @@ void RegisterApplicationClass(HINSTANCE instance, const WCHAR* className, WNDPRO
 // The message loop of an application; the Back key closes its main window, which ends it.
 int RunApplicationLoop(HWND mainWindow);
 
+// The whole start of an application that only journals what it is asked to open: a second start
+// hands its command line to the running window; a first one makes the main window, journals
+// app.open for app with the command line and runs the loop.
+int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
+                             std::string_view app, const WCHAR* commandLine);
+
 // The per-window object an application keeps in GWL_USERDATA.
 template <class T> T* WindowObject(HWND window) {
     return reinterpret_cast<T*>(GetWindowLongW(window, GWL_USERDATA));
