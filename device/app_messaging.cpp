@@ -103,14 +103,7 @@ LRESULT MessagingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int MessagingMain(HINSTANCE instance, const WCHAR* commandLine) {
     controls::RegisterControlClasses();
-    if (HandOverToRunningInstance(kMessagingClass, commandLine))
-        return 0;
-    RegisterApplicationClass(instance, kMessagingClass, &MessagingProc);
-    HWND window = CreateApplicationWindow(instance, kMessagingClass, u"Messaging", nullptr);
-    if (!window)
-        return 1;
-    OpenCommand(window, commandLine ? commandLine : u"");
-    return RunApplicationLoop(window);
+    return RunApplication(instance, kMessagingClass, u"Messaging", &MessagingProc, commandLine, &OpenCommand);
 }
 
 } // namespace

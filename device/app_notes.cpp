@@ -101,14 +101,7 @@ LRESULT NotesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int NotesMain(HINSTANCE instance, const WCHAR* commandLine) {
     controls::RegisterControlClasses();
-    if (HandOverToRunningInstance(kNotesClass, commandLine))
-        return 0;
-    RegisterApplicationClass(instance, kNotesClass, &NotesProc);
-    HWND window = CreateApplicationWindow(instance, kNotesClass, u"Notes", nullptr);
-    if (!window)
-        return 1;
-    OpenCommand(window, commandLine ? commandLine : u"");
-    return RunApplicationLoop(window);
+    return RunApplication(instance, kNotesClass, u"Notes", &NotesProc, commandLine, &OpenCommand);
 }
 
 } // namespace

@@ -81,17 +81,24 @@ int RunApplicationLoop(HWND mainWindow) {
     return 0;
 }
 
-int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
-                             std::string_view app, const WCHAR* commandLine) {
+int RunApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
+                   const WCHAR* commandLine, const std::function<void(HWND window, WideView commandLine)>& start) {
     if (HandOverToRunningInstance(className, commandLine))
         return 0;
     RegisterApplicationClass(instance, className, proc);
     HWND window = CreateApplicationWindow(instance, className, title, nullptr);
     if (!window)
         return 1;
-    JournalAppOpen(app, commandLine ? commandLine : u"");
-    SetFocus(window);
+    start(window, commandLine ? commandLine : u"");
     return RunApplicationLoop(window);
+}
+
+int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
+                             std::string_view app, const WCHAR* commandLine) {
+    return RunApplication(instance, className, title, proc, commandLine, [app](HWND window, WideView line) {
+        JournalAppOpen(app, line);
+        SetFocus(window);
+    });
 }
 
 } // namespace device

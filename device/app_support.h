@@ -4,6 +4,7 @@
 #include "platform/text/wide.h"
 #include "platform/window/window.h"
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -37,9 +38,13 @@ void RegisterApplicationClass(HINSTANCE instance, const WCHAR* className, WNDPRO
 // The message loop of an application; the Back key closes its main window, which ends it.
 int RunApplicationLoop(HWND mainWindow);
 
-// The whole start of an application that only journals what it is asked to open: a second start
-// hands its command line to the running window; a first one makes the main window, journals
-// app.open for app with the command line and runs the loop.
+// The whole start of an application: a second start hands its command line to the running
+// window; a first one makes the main window, lets start act on the command line and runs the
+// loop.
+int RunApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
+                   const WCHAR* commandLine, const std::function<void(HWND window, WideView commandLine)>& start);
+
+// The same for an application that only journals app.open for app with the command line.
 int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
                              std::string_view app, const WCHAR* commandLine);
 

@@ -1,57 +1,25 @@
 // Fuzz target: arbitrary bytes as a menu file; whatever the reader keeps must write back and
 // read back as the same bytes.
+#include "fuzz/scratch_device.h"
 #include "menu/memory_menu_nodes.h"
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
-#include "platform/boot.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// One device for the whole run, in a fresh host folder removed at exit, with the fuzzing thread
-// as its program.
-const std::filesystem::path* deviceFolder = nullptr;
-
-void RemoveDeviceFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(*deviceFolder, ignored);
-}
-
-const std::filesystem::path& DeviceFolder() {
-    if (deviceFolder)
-        return *deviceFolder;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "talvo-menu-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    deviceFolder = new std::filesystem::path(pattern);
-    std::atexit(RemoveDeviceFolder);
-    platform::PlatformConfig config;
-    config.deviceFolder = *deviceFolder;
-    if (!platform::StartPlatform(config).ok)
-        std::abort();
-    // Events stay in the bounded in-memory record instead of a growing file.
-    journal::Close();
-    // Kept for the whole run; the process ends with the fuzzer.
-    static kernel::AttachedProcess* process = new kernel::AttachedProcess(u"\\fuzz.exe");
-    (void)process;
-    return *deviceFolder;
-}
+const std::filesystem::path& DeviceFolder() { return fuzzing::ScratchDevice("menu-fuzz"); }
 
 void WriteHostFile(const std::string& name, const void* data, std::size_t size) {
-    std::ofstream out(DeviceFolder() / "fs" / name, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzzing::WriteDeviceFile(DeviceFolder(), name, data, size);
 }
 
 // Loads the device file name and encodes what was read; false when it yields no root.
