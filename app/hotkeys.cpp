@@ -3,7 +3,7 @@
 #include "app/hotkeys.h"
 
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "app/base/settings.h"
 #include "app/show_menu.h"
 #include "menu/execute_item.h"
 #include "platform/controls/tree_view.h"

@@ -2,12 +2,8 @@
 // given back, and the main window's single WM_HOTKEY handler.
 #pragma once
 
+#include "app/base/hotkey_ids.h"
 #include "platform/types.h"
-
-// Hotkey identifiers of the main window besides 0 (right menu) and 1 (left menu).
-constexpr int kCloseMenuHotkey = 100; // VK_F9 key-up while a menu is tracked
-constexpr int kShiftLeftHotkey = 1001;
-constexpr int kShiftRightHotkey = 1002;
 
 DWORD RegisterHotkey(int index);
 BOOL UnregisterHotkey(int index);

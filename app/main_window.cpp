@@ -2,9 +2,9 @@
 // command table, the Options command and Exit.
 #include "app/main_window.h"
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "app/hotkeys.h"
-#include "app/settings.h"
+#include "app/base/settings.h"
 #include "app/show_menu.h"
 #include "app/soft_keys.h"
 #include "app/util/util.h"

@@ -1,6 +1,7 @@
 // ShowMenu and the PopupHost: the owner of menus shown over the Today screen.
 #include "app/show_menu.h"
 
+#include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "app/util/util.h"
 #include "menu/menu_tree.h"
@@ -15,6 +16,8 @@ namespace {
 struct ShowMenuState {
     HWND todayWindow = nullptr;
     PopupHost* host = nullptr;
+    // Set while a menu of this program is tracked.
+    bool tracking = false;
 };
 kernel::ProcessLocal<ShowMenuState> state;
 
@@ -49,6 +52,30 @@ INT_PTR PopupHostProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// Tracks the menu and carries out the chosen entry, with the hardware hotkeys released to the
+// shell and the close key in force for the time the menu is open.
+void TrackAndCarryOut(MainWindow& main, MenuIndex menu, HWND ownerWindow) {
+    MenuTree* tree = main.menuTree;
+    if (!tree || !tree->MenuToTrack(menu))
+        return;
+    // A request that arrives while a menu is open (another soft-key press, handled by the open
+    // menu's message loop) would fail to track, and on its way out take the close key from
+    // the open menu and give the hardware keys back: it is dropped instead.
+    ShowMenuState& show = state.Get();
+    if (show.tracking)
+        return;
+    show.tracking = true;
+
+    UnregisterHotkeys();
+    RegisterHotKey(main.hwnd, kCloseMenuHotkey, MOD_KEYUP, VK_F9);
+    if (MenuItem* chosen = tree->TrackMenu(menu, ownerWindow))
+        tree->ExecuteItem(chosen);
+    UnregisterHotKey(main.hwnd, kCloseMenuHotkey);
+    RegisterHotkeys();
+
+    show.tracking = false;
+}
+
 } // namespace
 
 HWND FindTodayWindow() {
@@ -67,15 +94,13 @@ void ShowMenu(bool overToday, MenuIndex menu) {
     if (overToday && main->popupHost) {
         main->popupHost->Show(SW_SHOW);
         main->popupHost->Show(SW_SHOWRESTORE);
-        if (main->menuTree)
-            main->menuTree->TrackMenu(menu, main->popupHost->hwnd);
+        TrackAndCarryOut(*main, menu, main->popupHost->hwnd);
         Sleep(200);
         main->popupHost->Show(SW_MINIMIZE);
         main->popupHost->Show(SW_HIDE);
         return;
     }
-    if (main->menuTree)
-        main->menuTree->TrackMenu(menu, main->hwnd);
+    TrackAndCarryOut(*main, menu, main->hwnd);
 }
 
 void PopupHost::Create(HWND ownerWindow) {

@@ -1,7 +1,7 @@
 // Showing a soft-key menu: the owner chosen, the off-screen PopupHost, the Today window.
 #pragma once
 
-#include "app/settings.h"
+#include "app/base/settings.h"
 #include "platform/types.h"
 
 // Pops up one soft-key menu and returns once it closed and the chosen entry was carried out.

@@ -3,7 +3,7 @@
 
 #include "app/hotkeys.h"
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "app/base/settings.h"
 #include "app/show_menu.h"
 #include "app/soft_keys.h"
 #include "app/util/util.h"

@@ -1,7 +1,7 @@
 // The batch interpreter: each line of a batch file carried out in turn on the calling thread.
 #include "batch/batch_file.h"
 
-#include "menu/open_with_shell.h"
+#include "app/util/open_with_shell.h"
 #include "platform/kernel/kernel.h"
 #include "platform/shell/shell.h"
 #include "platform/storage/storage.h"

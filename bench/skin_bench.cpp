@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "app/util/util.h"
 #include "menu/menu_item.h"
 #include "platform/controls/controls.h"

@@ -2,7 +2,7 @@
 // the pop-up menus, writing the file, and the commit that does both after every edit.
 #include <benchmark/benchmark.h>
 
-#include "app/settings.h"
+#include "app/base/settings.h"
 #include "app/util/util.h"
 #include "menu/memory_menu_nodes.h"
 #include "menu/menu_file.h"

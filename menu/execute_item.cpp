@@ -2,11 +2,11 @@
 // backlight, copy, paste and shift mode.
 #include "menu/execute_item.h"
 
-#include "app/hotkeys.h"
-#include "app/main_window.h"
+#include "app/base/hotkey_ids.h"
+#include "app/util/open_with_shell.h"
 #include "batch/batch_file.h"
 #include "menu/menu_item.h"
-#include "menu/open_with_shell.h"
+#include "menu/menu_tree.h"
 #include "platform/controls/edit.h"
 #include "platform/kernel/process.h"
 #include "platform/shell/power.h"
@@ -96,12 +96,9 @@ UINT GetFocusMessage() {
     return execute.getFocusMessage;
 }
 
-HWND MainDialog() {
-    MainWindow* main = CurrentMainWindow();
-    return main ? main->hwnd : nullptr;
-}
-
-void Copy() {
+// Copies from the foreground program's focused control; true when shift mode was on, which the
+// copy then ends.
+bool Copy() {
     HWND target = GetFocusedControl();
     if (target && IsWindow(target)) {
         // After Shift the user's selection is what is copied; otherwise the whole text.
@@ -111,8 +108,7 @@ void Copy() {
     } else {
         MessageBeep(MB_OK);
     }
-    if (state->shiftMode)
-        SetShiftMode(false);
+    return state->shiftMode;
 }
 
 void Paste() {
@@ -122,7 +118,7 @@ void Paste() {
 
 } // namespace
 
-void ExecuteItem(MenuItem* item) {
+void MenuTree::ExecuteItem(MenuItem* item) {
     if (!item)
         return;
     const WCHAR* path = item->path.Text();
@@ -137,7 +133,7 @@ void ExecuteItem(MenuItem* item) {
     OpenWithShell(path, item->parameter.Text());
 }
 
-void RunBuiltinCommand(WCHAR code) {
+void MenuTree::RunBuiltinCommand(WCHAR code) {
     switch (static_cast<BuiltinCommand>(code)) {
     case BuiltinCommand::ShutDown:
         ExitWindowsEx(EWX_POWEROFF, 0);
@@ -152,7 +148,8 @@ void RunBuiltinCommand(WCHAR code) {
         ToggleBacklight();
         break;
     case BuiltinCommand::Copy:
-        Copy();
+        if (Copy())
+            SetShiftMode(false);
         break;
     case BuiltinCommand::Paste:
         Paste();
@@ -193,9 +190,9 @@ HWND GetFocusedControl() {
     return focus && IsWindow(focus) ? focus : nullptr;
 }
 
-void SetShiftMode(bool on) {
+void MenuTree::SetShiftMode(bool on) {
     ExecuteState& execute = state.Get();
-    HWND main = MainDialog();
+    HWND main = owner;
     if (!on) {
         execute.shiftMode = false;
         UnregisterHotKey(main, kShiftLeftHotkey);

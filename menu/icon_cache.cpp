@@ -1,7 +1,7 @@
 // IconCache: the default pictures, lookups of menu paths, and the icon pass over a menu.
 #include "menu/icon_cache.h"
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "app/util/util.h"
 #include "batch/batch_file.h"
 #include "menu/menu_tree.h"

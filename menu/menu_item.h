@@ -1,7 +1,7 @@
 // MenuItem: one entry of a soft-key menu, carried by one node of the editor's tree.
 #pragma once
 
-#include "app/settings.h"
+#include "app/base/menu_index.h"
 #include "app/util/wide_string.h"
 #include "platform/window/window.h"
 

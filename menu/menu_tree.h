@@ -3,7 +3,7 @@
 // subsystem.
 #pragma once
 
-#include "app/settings.h"
+#include "app/base/menu_index.h"
 #include "menu/icon_cache.h"
 #include "menu/menu_item.h"
 #include "menu/menu_nodes.h"
@@ -82,8 +82,22 @@ public:
     void BuildMenu(MenuIndex index);
     // Destroys the submenus of node's whole subtree, children first; their items become commands.
     void ReleaseMenus(HTREEITEM node);
-    void TrackMenu(MenuIndex index, HWND ownerWindow);
+    // The platform menu that tracking menu index shows: the root's submenu, or none when the
+    // menu has no root or its root has no children.
+    HMENU MenuToTrack(MenuIndex index) const;
+    // Tracks menu index modally above its soft key, owned by ownerWindow, and returns the chosen
+    // item: null when the menu closed without a choice or had nothing to show. The caller
+    // carries the item out; the hotkeys around the tracking are the caller's too.
+    MenuItem* TrackMenu(MenuIndex index, HWND ownerWindow);
     void RefreshIcons(MenuIndex index);
+    // Carries out a chosen item (see execute_item.h); null does nothing.
+    void ExecuteItem(MenuItem* item);
+    // Runs built-in command code; 0 and codes above 7 do nothing.
+    void RunBuiltinCommand(WCHAR code);
+    // Registers or unregisters the two arrow hotkeys of shift mode for the owner. Shift mode is
+    // on only while both are registered: when one cannot be, neither stays and the mode is off.
+    void SetShiftMode(bool on);
+
     // The icon cache's picture for a path.
     int PictureOfPath(const WCHAR* path);
 

@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build needs are installed: installs what is missing when run
-# as root, otherwise prints the one apt-get line to run and fails.
+# Makes sure the Debian packages a job needs are installed: installs what is missing when run as
+# root, otherwise prints the one apt-get line to run and fails.
+#   scripts/deps.sh run    what building and running talvo-device needs
+#   scripts/deps.sh test   that and what the tests, benchmarks, sanitizer build and checks need
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake g++ make pkg-config
-  clang libclang-rt-14-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libpng-dev libjpeg-dev libgif-dev libsdl2-dev
+  fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
+)
+test_packages=(
+  clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  libfreetype-dev libharfbuzz-dev libfontconfig-dev
-  libpng-dev libjpeg-dev libgif-dev libsdl2-dev imagemagick
-  fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
-  xvfb xdotool
+  imagemagick xvfb xdotool
 )
+
+case "${1:-test}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "deps.sh: run or test" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,8 +5,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/deps.sh
-cmake -S . -B build >/dev/null
+scripts/deps.sh run
+. scripts/configure.sh
+configure_build
 cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target talvo-device
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/talvo-device"

@@ -7,9 +7,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 . scripts/device_prep.sh
-build="${TALVO_BUILD:-build}"
-scripts/deps.sh
-cmake -S . -B "$build" >/dev/null
+scripts/deps.sh test
+. scripts/configure.sh
+configure_build
+build=build
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target talvo-device
 binary="$root/$build/talvo-device"
 

@@ -4,21 +4,22 @@
 # libFuzzer targets are built and run briefly over their seed inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
 if [ $sanitize -eq 0 ]; then
-  cmake -S . -B build -DTALVO_WERROR=ON >/dev/null
+  . scripts/configure.sh
+  configure_build -DTALVO_TESTS=ON -DTALVO_BENCH=ON
   cmake --build build -j "$jobs"
   ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs"
   exit 0
 fi
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DTALVO_WERROR=ON -DTALVO_SANITIZE=ON -DTALVO_FUZZ=ON -DTALVO_BENCH=OFF >/dev/null
+  -DTALVO_WERROR=ON -DTALVO_SANITIZE=ON -DTALVO_FUZZ=ON -DTALVO_TESTS=ON -DTALVO_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -2,7 +2,7 @@
 // and the digit keys.
 #include "skin/menu_renderer.h"
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "app/util/util.h"
 #include "res/resource_ids.h"
 

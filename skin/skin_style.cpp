@@ -2,7 +2,7 @@
 // drawing objects.
 #include "skin/skin_style.h"
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "app/util/util.h"
 #include "platform/shell/image_file.h"
 #include "res/resource_ids.h"

@@ -1,5 +1,5 @@
 // Loading and saving the options record.
-#include "app/settings.h"
+#include "app/base/settings.h"
 
 #include "platform/kernel/process.h"
 #include "platform/registry/registry.h"

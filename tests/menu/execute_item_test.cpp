@@ -74,11 +74,16 @@ std::string Clipboard() {
 
 class ExecuteItemTest : public MainDialogFixture {
 protected:
+    void SetUp() override {
+        MainDialogFixture::SetUp();
+        executor = std::make_unique<MenuTree>(dialog, std::make_unique<MemoryMenuNodes>());
+    }
     void TearDown() override {
         if (memo && IsWindow(memo))
             PostMessageW(memo, WM_CLOSE, 0, 0);
         Pump();
-        SetShiftMode(false);
+        executor->SetShiftMode(false);
+        executor.reset();
         MainDialogFixture::TearDown();
     }
 
@@ -92,9 +97,10 @@ protected:
         edit = GetDlgItem(memo, kMemoEditId);
     }
 
-    static void Run(const WCHAR* path, const WCHAR* parameter = u"") {
+    // Carries an entry out as the main dialog's tree does.
+    void Run(const WCHAR* path, const WCHAR* parameter = u"") {
         MenuItem item(u"Entry", path, parameter, MenuItemKind::Command);
-        ExecuteItem(&item);
+        executor->ExecuteItem(&item);
         Pump();
     }
 
@@ -118,6 +124,7 @@ protected:
         return effects;
     }
 
+    std::unique_ptr<MenuTree> executor;
     std::shared_ptr<kernel::Process> memoProcess;
     HWND memo = nullptr;
     HWND edit = nullptr;
@@ -162,7 +169,7 @@ TEST_F(ExecuteItemTest, ThePathChoosesWhatHappens) {
         Run(c.path, c.parameter);
         EXPECT_EQ(Effects(), c.effects);
     }
-    ExecuteItem(nullptr);
+    executor->ExecuteItem(nullptr);
 }
 
 TEST_F(ExecuteItemTest, SwitchingTheBacklightTwiceRestoresItsState) {
@@ -263,7 +270,7 @@ TEST_F(ExecuteItemTest, CopyChosenFromAMenuOverTheProgramTakesItsText) {
     tree.BuildMenu(MenuIndex::Right);
     controls::ClearClipboard();
     ThenPress({VK_DOWN, VK_RETURN});
-    tree.TrackMenu(MenuIndex::Right, dialog);
+    tree.ExecuteItem(tree.TrackMenu(MenuIndex::Right, dialog));
     Pump();
     EXPECT_EQ(Clipboard(), "Hello world");
     EXPECT_EQ(GetForegroundWindow(), memo);

@@ -3,10 +3,10 @@
 // with the settings record and the MainWindow record pointing at it.
 #pragma once
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "app/base/settings.h"
 #include "platform/controls/tree_view.h"
 #include "platform/gdi/picture.h"
 #include "platform/kernel/journal.h"

@@ -2,7 +2,7 @@
 // it, and the screen at 96 or 192 dots per inch.
 #pragma once
 
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 #include "platform/storage/storage.h"
 #include "platform/window/window_manager.h"
 #include "skin/skin_style.h"

@@ -1,5 +1,5 @@
 // The display scale, per process.
-#include "app/display_scale.h"
+#include "app/base/display_scale.h"
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/process.h"

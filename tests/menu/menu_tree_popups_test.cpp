@@ -1,5 +1,6 @@
 // Building the pop-up menus of a soft-key menu (paging, row numbers, the bits the renderer
 // reads, owner-drawn item data) and tracking one above its soft key.
+#include "app/show_menu.h"
 #include "menu/execute_item.h"
 #include "menu/menu_tree.h"
 #include "platform/kernel/journal.h"
@@ -339,8 +340,11 @@ TEST_F(MenuBuilderTest, AMenuWithoutEntriesHasNoSubmenuAndShowsNothing) {
     auto tree = std::make_unique<MenuTree>(dialog, std::make_unique<MemoryMenuNodes>());
     MakeMenu(*tree, MenuIndex::Right, "");
     EXPECT_EQ(Built(*tree), nullptr);
-    tree->TrackMenu(MenuIndex::Right, dialog);
-    tree->TrackMenu(MenuIndex::Left, dialog); // no root at all
+    EXPECT_EQ(tree->TrackMenu(MenuIndex::Right, dialog), nullptr);
+    main->menuTree = tree.get();
+    ShowMenu(false, MenuIndex::Right);
+    ShowMenu(false, MenuIndex::Left); // no root at all
+    main->menuTree = nullptr;
     EXPECT_TRUE(menus::OpenMenus().empty());
     EXPECT_FALSE(Script().ranOut);
     // The hotkeys were never touched.
@@ -356,8 +360,10 @@ protected:
         settings->Key = 0xC1;
         RegisterHotkeys();
         tree = std::make_unique<MenuTree>(dialog, std::make_unique<MemoryMenuNodes>());
+        main->menuTree = tree.get();
     }
     void TearDown() override {
+        main->menuTree = nullptr;
         tree.reset();
         UnregisterHotkeys();
         MenuBuilderTest::TearDown();
@@ -425,7 +431,7 @@ TEST_F(TrackMenuTest, TheChosenEntryIsCarriedOutWithTheHotkeysSwapped) {
         Press(VK_RIGHT); // opens P
     });
     ThenPress({VK_RETURN}); // Inner
-    tree->TrackMenu(MenuIndex::Right, dialog);
+    ShowMenu(false, MenuIndex::Right);
     EXPECT_FALSE(Script().ranOut);
     // While the menu was open only the close key was held; afterwards only the hardware key.
     EXPECT_EQ(whileOpen, (std::vector<std::string>{"100:120"}));
@@ -437,7 +443,7 @@ TEST_F(TrackMenuTest, TheChosenEntryIsCarriedOutWithTheHotkeysSwapped) {
     // The first entry, with its parameter.
     journal::ClearRecent();
     ThenPress({VK_DOWN, VK_RETURN});
-    tree->TrackMenu(MenuIndex::Right, dialog);
+    ShowMenu(false, MenuIndex::Right);
     const auto withParameter = Events("shell.execute");
     ASSERT_EQ(withParameter.size(), 1u);
     EXPECT_NE(
@@ -451,7 +457,7 @@ TEST_F(TrackMenuTest, ReleasingF9ClosesTheMenuAndNothingIsCarriedOut) {
     MakeMenu(*tree, MenuIndex::Left, "Alpha Beta");
     Built(*tree, MenuIndex::Left);
     ThenPress({VK_DOWN, VK_F9});
-    tree->TrackMenu(MenuIndex::Left, dialog);
+    ShowMenu(false, MenuIndex::Left);
     EXPECT_FALSE(Script().ranOut);
     EXPECT_TRUE(Events("shell.execute").empty());
     EXPECT_EQ(HotkeysOf(dialog), (std::vector<std::string>{"0:193"}));
@@ -465,11 +471,11 @@ TEST_F(TrackMenuTest, ARequestWhileAMenuIsOpenIsDropped) {
     std::vector<std::string> afterNested;
     Then([&] {
         // As a second soft-key press does, through the open menu's message loop.
-        tree->TrackMenu(MenuIndex::Left, dialog);
+        ShowMenu(false, MenuIndex::Left);
         afterNested = HotkeysOf(dialog);
         Press(VK_F9);
     });
-    tree->TrackMenu(MenuIndex::Right, dialog);
+    ShowMenu(false, MenuIndex::Right);
     EXPECT_FALSE(Script().ranOut);
     EXPECT_EQ(afterNested, (std::vector<std::string>{"100:120"}));
     EXPECT_EQ(HotkeysOf(dialog), (std::vector<std::string>{"0:193"}));
@@ -485,7 +491,7 @@ TEST_F(TrackMenuTest, ChoosingAnEmptyPopupCarriesNothingOut) {
     });
     // The dimmed entry cannot be reached with the keys either: down goes to Alpha.
     ThenPress({VK_ESCAPE});
-    tree->TrackMenu(MenuIndex::Right, dialog);
+    ShowMenu(false, MenuIndex::Right);
     EXPECT_TRUE(Events("shell.execute").empty());
     EXPECT_FALSE(Script().ranOut);
 }

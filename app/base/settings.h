@@ -1,10 +1,9 @@
 // Settings: the options record mirrored in the registry key "\software\Osmik".
 #pragma once
 
+#include "app/base/menu_index.h"
 #include "app/util/wide_string.h"
 #include "platform/types.h"
-
-enum class MenuIndex : int { Right = 0, Left = 1 };
 
 class Settings {
 public:

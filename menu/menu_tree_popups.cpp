@@ -1,12 +1,10 @@
-// The pop-up menus of a soft-key menu: built from the tree, paged with "More" entries, stamped
-// with the bits the owner-drawn renderer reads, and tracked above the soft key.
+// The MenuTree's pop-up menus: built from the tree, paged with "More" entries, stamped with the
+// bits the owner-drawn renderer reads, released, and tracked above the soft key.
 #include "menu/menu_tree.h"
 
-#include "app/display_scale.h"
-#include "app/hotkeys.h"
+#include "app/base/display_scale.h"
+#include "app/base/settings.h"
 #include "app/util/util.h"
-#include "menu/execute_item.h"
-#include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
 #include "res/resource_ids.h"
 
@@ -16,9 +14,6 @@ namespace {
 
 // Owner-drawn entries that are not tree nodes carry these item data values.
 constexpr ULONG_PTR kSeparatorData = 0x800;
-
-// Set while a menu of this program is tracked.
-kernel::ProcessLocal<bool> tracking;
 
 UINT FlagsOfKind(MenuItemKind kind) {
     switch (kind) {
@@ -216,30 +211,23 @@ void MenuTree::BuildMenu(MenuIndex index) {
     MenuBuilder(*this, index).Build(root);
 }
 
-void MenuTree::TrackMenu(MenuIndex index, HWND ownerWindow) {
+HMENU MenuTree::MenuToTrack(MenuIndex index) const {
+    MenuItem* item = ItemOfNode(roots[index == MenuIndex::Right ? 0 : 1]);
+    if (!item || !item->submenu || item->kind != MenuItemKind::Popup)
+        return nullptr;
+    return item->submenu;
+}
+
+MenuItem* MenuTree::TrackMenu(MenuIndex index, HWND ownerWindow) {
+    HMENU menu = MenuToTrack(index);
+    if (!menu)
+        return nullptr;
     const bool left = index != MenuIndex::Right;
-    const UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | (left ? 0 : TPM_RIGHTALIGN);
+    const UINT flags =
+        TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | (left ? 0 : TPM_RIGHTALIGN);
     const int x = left ? 0 : GetSystemMetrics(SM_CXSCREEN);
     // The bottom edge sits just over the soft-key bar.
     const int y = GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(DisplayScale() * 20.0);
-
-    MenuItem* item = ItemOfNode(roots[left ? 1 : 0]);
-    if (!item || !item->submenu || item->kind != MenuItemKind::Popup)
-        return;
-    // A request that arrives while a menu is open (another soft-key press, handled by the open
-    // menu's message loop) would fail to track, and on its way out take the close key from
-    // the open menu and give the hardware keys back: it is dropped instead.
-    if (tracking.Get())
-        return;
-    tracking.Get() = true;
-
-    UnregisterHotkeys();
-    RegisterHotKey(owner, kCloseMenuHotkey, MOD_KEYUP, VK_F9);
-    const UINT_PTR chosen = TrackPopupMenu(item->submenu, flags, x, y, 0, ownerWindow, nullptr);
-    if (chosen > 0)
-        ExecuteItem(reinterpret_cast<MenuItem*>(chosen));
-    UnregisterHotKey(owner, kCloseMenuHotkey);
-    RegisterHotkeys();
-
-    tracking.Get() = false;
+    const UINT_PTR chosen = TrackPopupMenu(menu, flags, x, y, 0, ownerWindow, nullptr);
+    return chosen > 0 ? reinterpret_cast<MenuItem*>(chosen) : nullptr;
 }

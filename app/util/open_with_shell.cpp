@@ -1,5 +1,5 @@
 // OpenWithShell: one shell-execute request.
-#include "menu/open_with_shell.h"
+#include "app/util/open_with_shell.h"
 
 #include "platform/shell/shell_execute.h"
 
