@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace controls::support {
 
@@ -16,21 +17,39 @@ using window::Scaled;
 
 // The state objects of one control class, one per window. A procedure holds its state by a
 // shared pointer for the whole message, so a notification that destroys the window on the way
-// cannot free the state under it.
+// cannot free the state under it: the table lets go at WM_NCDESTROY, and the state goes when the
+// last message that holds it returns.
 template <class State> class StateTable {
 public:
-    std::shared_ptr<State> Create(HWND window) {
-        auto state = std::make_shared<State>();
+    // Makes the window's state from args, in place of any it had.
+    template <class... Args> std::shared_ptr<State> Create(HWND window, Args&&... args) {
+        auto state = std::make_shared<State>(std::forward<Args>(args)...);
+        std::shared_ptr<State> replaced;
         std::lock_guard guard(lock_);
-        states_[window] = state;
+        std::shared_ptr<State>& slot = states_[window];
+        replaced = std::exchange(slot, state);
         return state;
     }
+
     std::shared_ptr<State> Find(HWND window) {
         std::lock_guard guard(lock_);
         auto found = states_.find(window);
         return found == states_.end() ? nullptr : found->second;
     }
+
+    // The window's state, made from args by the first message that finds none.
+    template <class... Args> std::shared_ptr<State> FindOrCreate(HWND window, Args&&... args) {
+        if (auto state = Find(window))
+            return state;
+        auto state = std::make_shared<State>(std::forward<Args>(args)...);
+        std::lock_guard guard(lock_);
+        return states_.try_emplace(window, std::move(state)).first->second;
+    }
+
+    // Called at WM_NCDESTROY.
     void Destroy(HWND window) {
+        // Declared before the guard, so that a state freed here is freed after the lock is
+        // released: its destructor may call back into the window system.
         std::shared_ptr<State> state;
         std::lock_guard guard(lock_);
         auto found = states_.find(window);

@@ -8,8 +8,6 @@
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace controls {
@@ -829,34 +827,18 @@ void ListView::NotifyActivate(UINT code, int row, POINT point) const {
 
 namespace {
 
-// The state of every list view, by window. A message holds its list view alive while it is
-// handled, so a parent that destroys the list inside a notification leaves no dangling state.
-std::mutex& TableLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::unordered_map<HWND, std::shared_ptr<ListView>>& Table() {
-    static std::unordered_map<HWND, std::shared_ptr<ListView>> table;
+// The state of every list view, by window, made by the first message a window gets.
+support::StateTable<ListView>& Table() {
+    static support::StateTable<ListView> table;
     return table;
 }
 
 LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<ListView> control;
-    {
-        std::lock_guard guard(TableLock());
-        auto found = Table().find(window);
-        if (message == WM_NCDESTROY) {
-            if (found != Table().end())
-                Table().erase(found);
-            return DefWindowProcW(window, message, wParam, lParam);
-        }
-        if (found != Table().end()) {
-            control = found->second;
-        } else {
-            control = std::make_shared<ListView>(window);
-            Table().emplace(window, control);
-        }
+    if (message == WM_NCDESTROY) {
+        Table().Destroy(window);
+        return DefWindowProcW(window, message, wParam, lParam);
     }
+    std::shared_ptr<ListView> control = Table().FindOrCreate(window, window);
     return control->Handle(message, wParam, lParam);
 }
 

@@ -1,13 +1,12 @@
 // The tree view control: its window class, window procedure and message handlers.
 #include "platform/controls/tree_view.h"
 
+#include "platform/controls/control_support.h"
 #include "platform/controls/tree_view_control.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace controls::treeview {
@@ -20,20 +19,10 @@ constexpr UINT kStateBits = TVIS_CUT | TVIS_DROPHILITED | TVIS_BOLD | TVIS_EXPAN
 const LPWSTR kTextCallback = reinterpret_cast<LPWSTR>(static_cast<INT_PTR>(-1));
 
 // Every tree view's state by window. The state of one control is used only on its window's
-// thread; the map itself is shared by all threads.
-std::mutex& ViewsLock() {
-    static std::mutex lock;
-    return lock;
-}
-std::unordered_map<HWND, std::shared_ptr<TreeView>>& Views() {
-    static std::unordered_map<HWND, std::shared_ptr<TreeView>> views;
+// thread; the table itself is shared by all threads.
+support::StateTable<TreeView>& Views() {
+    static support::StateTable<TreeView> views;
     return views;
-}
-
-std::shared_ptr<TreeView> ViewOf(HWND hwnd) {
-    std::lock_guard guard(ViewsLock());
-    auto it = Views().find(hwnd);
-    return it == Views().end() ? nullptr : it->second;
 }
 
 WideStr TextOf(LPCWSTR text) {
@@ -48,17 +37,14 @@ POINT PointOf(LPARAM lParam) {
 
 LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        auto view = std::make_shared<TreeView>(hwnd);
-        std::lock_guard guard(ViewsLock());
-        Views()[hwnd] = std::move(view);
+        Views().Create(hwnd, hwnd);
         return 0;
     }
-    std::shared_ptr<TreeView> view = ViewOf(hwnd);
+    std::shared_ptr<TreeView> view = Views().Find(hwnd);
     if (!view)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        std::lock_guard guard(ViewsLock());
-        Views().erase(hwnd);
+        Views().Destroy(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     return view->Handle(message, wParam, lParam);
@@ -640,8 +626,11 @@ LRESULT TreeView::OnKeyDown(UINT key) {
         if (current == kNoItem || !items.HasChildren(current))
             break;
         if (!items.IsExpanded(current)) {
+            const HTREEITEM handle = items.HandleOf(current);
             Expand(current, TVE_EXPAND);
-            RevealItem(current);
+            // The parent may have deleted the item, or closed the whole tree, while it was told.
+            if (const ItemIndex expanded = items.Find(handle); expanded != kNoItem)
+                RevealItem(expanded);
         } else if (items[current].firstChild != kNoItem) {
             target = items[current].firstChild;
         }

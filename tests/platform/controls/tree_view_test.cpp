@@ -87,6 +87,8 @@ protected:
             current->notices.push_back(record);
             EXPECT_EQ(notice->hdr.idFrom, static_cast<UINT_PTR>(kTreeId));
             EXPECT_EQ(wParam, static_cast<WPARAM>(kTreeId));
+            if (current->onNotice)
+                current->onNotice(*notice);
             auto veto = current->vetoes.find(notice->hdr.code);
             return veto != current->vetoes.end() ? veto->second : 0;
         }
@@ -213,6 +215,7 @@ protected:
     std::vector<Notice> notices;
     std::map<UINT, LRESULT> vetoes;
     std::vector<POINT> contextMenus;
+    std::function<void(const NMTREEVIEWW&)> onNotice;
 };
 
 // Insertion: each case inserts items and shows the tree that results.
@@ -614,6 +617,42 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndExpandAndCollapse) {
                 EXPECT_EQ(notice.action, TVC_BYKEYBOARD);
             }
         }
+    }
+}
+
+// A parent may close the tree from inside any notice, as a dialog that accepts the chosen folder
+// does; the tree's work after the notice must then be harmless.
+TEST_F(TreeViewTest, AParentMayDestroyTheTreeInsideANotice) {
+    struct Case {
+        const char* name;
+        UINT code;
+        BYTE key; // sent to the tree with the selection on A, which holds B and is collapsed
+    };
+    const Case cases[] = {
+        {"selection changing", TVN_SELCHANGINGW, VK_DOWN},
+        {"selection changed", TVN_SELCHANGEDW, VK_DOWN},
+        {"expanding", TVN_ITEMEXPANDINGW, VK_RIGHT},
+        {"expanded", TVN_ITEMEXPANDEDW, VK_RIGHT},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (!IsWindow(tree))
+            tree = MakeTree(window::Scaled(200), window::Scaled(200));
+        HTREEITEM a = Insert(TVI_ROOT, TVI_LAST, u"A");
+        Insert(a, TVI_LAST, u"B");
+        Insert(TVI_ROOT, TVI_LAST, u"C");
+        TreeView_SelectItem(tree, a);
+        notices.clear();
+        const HWND doomed = tree;
+        onNotice = [&test, doomed](const NMTREEVIEWW& notice) {
+            if (notice.hdr.code == test.code && IsWindow(doomed))
+                DestroyWindow(doomed);
+        };
+        SendMessageW(tree, WM_KEYDOWN, test.key, 0);
+        onNotice = nullptr;
+        EXPECT_FALSE(IsWindow(doomed));
+        // The items went with the window, each announced once.
+        EXPECT_EQ(DeletedTexts(), (std::vector<std::string>{"B", "A", "C"}));
     }
 }
 
