@@ -146,15 +146,12 @@ LRESULT CalculatorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new Calculator));
         return 0;
     case WM_NCDESTROY:
-        delete calculator;
-        SetWindowLongW(window, GWL_USERDATA, 0);
+        DeleteWindowObject<Calculator>(window);
         return 0;
     case WM_PAINT:
         if (calculator)
             OnPaint(window, *calculator);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_CHAR:
         if (calculator) {
             calculator->Press(KeyOfCharacter(static_cast<WCHAR>(wParam)));
@@ -177,18 +174,16 @@ LRESULT CalculatorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return 0;
     case kAppOpenCommand:
-        JournalAppOpen("calc", lParam ? reinterpret_cast<const WCHAR*>(lParam) : u"");
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
+        JournalAppOpen("calc", OpenCommandLine(lParam));
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ApplicationDefaultProc(window, message, wParam, lParam);
     }
 }
 
 int CalculatorMain(HINSTANCE instance, const WCHAR* commandLine) {
-    return RunJournalingApplication(instance, kCalculatorClass, u"Calculator", &CalculatorProc, "calc", commandLine);
+    return RunJournalingApplication(instance, kCalculatorClass, u"Calculator", &CalculatorProc,
+                                    "calc", commandLine);
 }
 
 } // namespace

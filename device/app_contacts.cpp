@@ -67,15 +67,12 @@ LRESULT ContactsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new ContactsState));
         return 0;
     case WM_NCDESTROY:
-        delete state;
-        SetWindowLongW(window, GWL_USERDATA, 0);
+        DeleteWindowObject<ContactsState>(window);
         return 0;
     case WM_PAINT:
         if (state)
             OnPaint(window, *state);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_KEYDOWN:
         if (state && wParam == VK_UP)
             Select(window, *state, state->selected - 1);
@@ -90,18 +87,16 @@ LRESULT ContactsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case kAppOpenCommand:
-        JournalAppOpen("contacts", lParam ? reinterpret_cast<const WCHAR*>(lParam) : u"");
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
+        JournalAppOpen("contacts", OpenCommandLine(lParam));
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ApplicationDefaultProc(window, message, wParam, lParam);
     }
 }
 
 int ContactsMain(HINSTANCE instance, const WCHAR* commandLine) {
-    return RunJournalingApplication(instance, kContactsClass, u"Contacts", &ContactsProc, "contacts", commandLine);
+    return RunJournalingApplication(instance, kContactsClass, u"Contacts", &ContactsProc,
+                                    "contacts", commandLine);
 }
 
 } // namespace

@@ -146,15 +146,12 @@ LRESULT GameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowLongW(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(new Lights));
         return 0;
     case WM_NCDESTROY:
-        delete game;
-        SetWindowLongW(window, GWL_USERDATA, 0);
+        DeleteWindowObject<Lights>(window);
         return 0;
     case WM_PAINT:
         if (game)
             OnPaint(window, *game);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_KEYDOWN:
         if (game)
             OnKeyDown(window, *game, wParam);
@@ -164,18 +161,16 @@ LRESULT GameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             OnStylusDown(window, *game, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
     case kAppOpenCommand:
-        JournalAppOpen("lights", lParam ? reinterpret_cast<const WCHAR*>(lParam) : u"");
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
+        JournalAppOpen("lights", OpenCommandLine(lParam));
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ApplicationDefaultProc(window, message, wParam, lParam);
     }
 }
 
 int GameMain(HINSTANCE instance, const WCHAR* commandLine) {
-    return RunJournalingApplication(instance, kGameClass, u"Lights", &GameProc, "lights", commandLine);
+    return RunJournalingApplication(instance, kGameClass, u"Lights", &GameProc, "lights",
+                                    commandLine);
 }
 
 } // namespace

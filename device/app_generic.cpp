@@ -56,20 +56,14 @@ LRESULT GenericProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY:
-        delete info;
-        SetWindowLongW(window, GWL_USERDATA, 0);
+        DeleteWindowObject<ProgramInfo>(window);
         return 0;
     case WM_PAINT:
         if (info)
             OnPaint(window, *info);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ApplicationDefaultProc(window, message, wParam, lParam);
     }
 }
 

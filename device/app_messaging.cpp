@@ -82,7 +82,7 @@ LRESULT MessagingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(GetDlgItem(window, kBodyId));
         return 0;
     case kAppOpenCommand:
-        OpenCommand(window, lParam ? reinterpret_cast<const WCHAR*>(lParam) : u"");
+        OpenCommand(window, OpenCommandLine(lParam));
         return 0;
     case WM_PAINT: {
         PaintScope paint(window);
@@ -91,19 +91,15 @@ LRESULT MessagingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         FillColour(paint.Dc(), client, kPaper);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ApplicationDefaultProc(window, message, wParam, lParam);
     }
 }
 
 int MessagingMain(HINSTANCE instance, const WCHAR* commandLine) {
     controls::RegisterControlClasses();
-    return RunApplication(instance, kMessagingClass, u"Messaging", &MessagingProc, commandLine, &OpenCommand);
+    return RunApplication(instance, kMessagingClass, u"Messaging", &MessagingProc, commandLine,
+                          &OpenCommand);
 }
 
 } // namespace

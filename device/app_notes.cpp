@@ -80,7 +80,7 @@ LRESULT NotesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(GetDlgItem(window, kEditId));
         return 0;
     case kAppOpenCommand:
-        OpenCommand(window, lParam ? reinterpret_cast<const WCHAR*>(lParam) : u"");
+        OpenCommand(window, OpenCommandLine(lParam));
         return 0;
     case WM_PAINT: {
         PaintScope paint(window);
@@ -89,13 +89,8 @@ LRESULT NotesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         FillColour(paint.Dc(), client, kPaper);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return ApplicationDefaultProc(window, message, wParam, lParam);
     }
 }
 

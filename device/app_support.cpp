@@ -66,6 +66,22 @@ HWND CreateApplicationWindow(HINSTANCE instance, const WCHAR* className, const W
     return window;
 }
 
+LRESULT ApplicationDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+const WCHAR* OpenCommandLine(LPARAM lParam) {
+    return lParam ? reinterpret_cast<const WCHAR*>(lParam) : u"";
+}
+
 int RunApplicationLoop(HWND mainWindow) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0)) {
@@ -82,7 +98,8 @@ int RunApplicationLoop(HWND mainWindow) {
 }
 
 int RunApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
-                   const WCHAR* commandLine, const std::function<void(HWND window, WideView commandLine)>& start) {
+                   const WCHAR* commandLine,
+                   const std::function<void(HWND window, WideView commandLine)>& start) {
     if (HandOverToRunningInstance(className, commandLine))
         return 0;
     RegisterApplicationClass(instance, className, proc);
@@ -93,12 +110,13 @@ int RunApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* titl
     return RunApplicationLoop(window);
 }
 
-int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
-                             std::string_view app, const WCHAR* commandLine) {
-    return RunApplication(instance, className, title, proc, commandLine, [app](HWND window, WideView line) {
-        JournalAppOpen(app, line);
-        SetFocus(window);
-    });
+int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title,
+                             WNDPROC proc, std::string_view app, const WCHAR* commandLine) {
+    return RunApplication(instance, className, title, proc, commandLine,
+                          [app](HWND window, WideView line) {
+                              JournalAppOpen(app, line);
+                              SetFocus(window);
+                          });
 }
 
 } // namespace device

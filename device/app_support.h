@@ -1,4 +1,5 @@
-// What the built-in applications share: their place on the screen, the journal, the Back key.
+// What the built-in applications share: their place on the screen, the journal, the Back key and
+// the common end of their window procedures.
 #pragma once
 
 #include "platform/text/wide.h"
@@ -42,15 +43,30 @@ int RunApplicationLoop(HWND mainWindow);
 // window; a first one makes the main window, lets start act on the command line and runs the
 // loop.
 int RunApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
-                   const WCHAR* commandLine, const std::function<void(HWND window, WideView commandLine)>& start);
+                   const WCHAR* commandLine,
+                   const std::function<void(HWND window, WideView commandLine)>& start);
 
 // The same for an application that only journals app.open for app with the command line.
-int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title, WNDPROC proc,
-                             std::string_view app, const WCHAR* commandLine);
+int RunJournalingApplication(HINSTANCE instance, const WCHAR* className, const WCHAR* title,
+                             WNDPROC proc, std::string_view app, const WCHAR* commandLine);
+
+// The messages every application's window procedure leaves to this one: the application paints
+// its whole client area, so no background is erased; the end of its main window ends its message
+// loop; the rest get the default handling.
+LRESULT ApplicationDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The command line a kAppOpenCommand carries in lParam; empty when it carries none.
+const WCHAR* OpenCommandLine(LPARAM lParam);
 
 // The per-window object an application keeps in GWL_USERDATA.
 template <class T> T* WindowObject(HWND window) {
     return reinterpret_cast<T*>(GetWindowLongW(window, GWL_USERDATA));
+}
+
+// Frees the per-window object, at WM_NCDESTROY.
+template <class T> void DeleteWindowObject(HWND window) {
+    delete WindowObject<T>(window);
+    SetWindowLongW(window, GWL_USERDATA, 0);
 }
 
 } // namespace device
