@@ -24,6 +24,10 @@ namespace {
 constexpr UINT kMainMenuId = 103;
 
 // Commands of menu 103.
+// The menu bar's buttons, reported by WM_INITMENUPOPUP when their drop-down opens.
+constexpr WORD kFileButton = 40013;
+constexpr WORD kEditButton = 40019;
+
 enum Command : UINT {
     kDone = 1,
     kPreview = 40015,
@@ -63,13 +67,22 @@ HTREEITEM Selection(const MainWindow& main) {
     return reinterpret_cast<HTREEITEM>(SendMessageW(main.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
-// The editor's dialogs and operations are not part of this program yet: their commands are
-// accepted and change nothing, and the Options dialog answers as if cancelled.
-INT_PTR RunOptionsDialog(HWND, Settings*) { return 0; }
-BOOL RunEditorCommand(MainWindow&, UINT) { return TRUE; }
-// The editor's keys in the tree: arrows collapse and expand, 2 4 6 8 move, cut and paste.
-void EditorKey(MainWindow&, UINT) {}
-void UpdateEditMenu(MainWindow&, HMENU, UINT) {}
+// The commands of menu 103 whose operations this program does not carry yet: they are shown
+// greyed, so that nothing looks as if it did something it does not.
+constexpr UINT kCommandsNotBuilt[] = {
+    kOption,          kImportShortcut, kAbout,           kInsertShortcut, kInsertPopup,
+    kInsertSeparator, kDelete,         kEdit,            kCut,            kPaste,
+    kUp,              kDown,           kDeleteAll,       kBatchEditor,    kInsertShutDown,
+    kInsertRestart,   kInsertNewSms,   kInsertBacklight, kInsertContacts, kInsertCopy,
+    kInsertPaste,     kInsertShift,
+};
+
+// Prepares a menu of menu 103 for showing: the File or the Edit drop-down of the menu bar, or
+// the Edit menu as the tree's context menu.
+void UpdateEditMenu(HMENU menu) {
+    for (UINT command : kCommandsNotBuilt)
+        EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);
+}
 
 // Owner-drawn menus: the skin renderer measures and draws each entry and picks one by digit.
 BOOL DrawMenuItemOf(MainWindow& main, LPARAM lParam) {
@@ -93,6 +106,7 @@ void OpenContextMenu(MainWindow& main, POINT screen) {
     if (!loaded)
         return;
     HMENU edit = GetSubMenu(loaded, 1);
+    UpdateEditMenu(edit);
     TrackPopupMenu(edit, 0, screen.x, screen.y, 0, main.hwnd, nullptr);
     DestroyMenu(loaded);
 }
@@ -117,20 +131,19 @@ LRESULT TreeProc(MainWindow& main, HWND window, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_CONTEXTMENU: return OnTreeContextMenu(main, window, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_LEFT:
-        case VK_RIGHT:
-        case '2':
-        case '4':
-        case '6':
-        case '8': EditorKey(main, static_cast<UINT>(wParam)); return 1;
-        default: break;
-        }
-        break;
     default: break;
     }
     return CallPreviousTreeProc(window, message, wParam, lParam);
+}
+
+// The tree fills the dialog but for two pixels on every side.
+void FitTree(const MainWindow& main) {
+    if (!main.hwnd || !main.tree)
+        return;
+    RECT client{};
+    GetClientRect(main.hwnd, &client);
+    MoveWindow(main.tree, client.left + 2, client.top + 2, client.right - client.left - 4,
+               client.bottom - client.top - 4, FALSE);
 }
 
 BOOL OnInitDialog(HWND dialog, MainWindow* main) {
@@ -156,6 +169,8 @@ BOOL OnInitDialog(HWND dialog, MainWindow* main) {
     SetWindowTextW(dialog, title);
 
     main->tree = GetDlgItem(dialog, kTreeControlId);
+    // The full-screen size came while there was no tree to fit yet.
+    FitTree(*main);
     main->menuTree = new MenuTree(dialog, main->tree);
     state->previousTreeProc = reinterpret_cast<WNDPROC>(
         SetWindowLongW(main->tree, GWL_WNDPROC,
@@ -175,51 +190,9 @@ BOOL OnInitDialog(HWND dialog, MainWindow* main) {
     return TRUE;
 }
 
-// The Options command: applies what the dialog changed and registers the hotkeys again.
-void OptionsCommand(MainWindow& main) {
-    Settings* settings = CurrentSettings();
-    if (!settings)
-        return;
-    const WideString oldSkin(settings->SkinName.Text());
-    const WideString oldSkin2(settings->SkinName2.Text());
-    const DWORD oldAutoRegister = settings->AutoRegister;
-    const LONG oldRows = settings->RowsNum;
-    const LONG oldLeftKey = settings->UsingLeftKey;
-    const DWORD oldOwnerDraw = settings->OwnerDrawEnabled;
-    const DWORD oldOwnerDraw2 = settings->OwnerDrawEnabled2;
-    const DWORD oldMultiRows = settings->MultiRowsEnabled;
-
-    UnregisterHotkeys();
-    const INT_PTR result = RunOptionsDialog(main.hwnd, settings);
-    if (result == 1) {
-        bool reloaded = false;
-        if (WideCompare(settings->SkinName.Text(), oldSkin.Text()) != 0) {
-            main.skinStyles[0].Load(settings->SkinName.Text());
-            reloaded = true;
-        }
-        if (WideCompare(settings->SkinName2.Text(), oldSkin2.Text()) != 0) {
-            main.skinStyles[1].Load(settings->SkinName2.Text());
-            reloaded = true;
-        }
-        if (reloaded || settings->OwnerDrawEnabled != oldOwnerDraw || settings->OwnerDrawEnabled2 != oldOwnerDraw2 ||
-            settings->RowsNum != oldRows || settings->MultiRowsEnabled != oldMultiRows) {
-            main.menuTree->BuildMenu(MenuIndex::Right);
-            main.menuTree->BuildMenu(MenuIndex::Left);
-        }
-        settings->SaveSettings();
-        if ((settings->AutoRegister != oldAutoRegister || settings->UsingLeftKey != oldLeftKey) &&
-            oldAutoRegister != 0) {
-            UnregisterSoftKeys(oldLeftKey);
-            if (HWND start = FindWindowW(u"MSStart", nullptr))
-                PostMessageW(start, WM_CLOSE, 0, 0);
-        }
-        if (settings->AutoRegister != 0)
-            RegisterSoftKeys(settings->UsingLeftKey);
-    }
-    RegisterHotkeys();
-}
-
 BOOL OnCommand(MainWindow& main, UINT id) {
+    if (!main.menuTree)
+        return FALSE;
     MenuTree& tree = *main.menuTree;
     switch (id) {
     case kDone:
@@ -230,40 +203,9 @@ BOOL OnCommand(MainWindow& main, UINT id) {
             ShowMenu(false, menu == 0 ? MenuIndex::Right : MenuIndex::Left);
         return TRUE;
     }
-    case kOption: OptionsCommand(main); return TRUE;
     case kExit: main.Exit(); return TRUE;
-    case kImportShortcut:
-    case kAbout:
-    case kInsertShortcut:
-    case kInsertPopup:
-    case kInsertSeparator:
-    case kDelete:
-    case kEdit:
-    case kCut:
-    case kPaste:
-    case kUp:
-    case kDown:
-    case kDeleteAll:
-    case kBatchEditor:
-    case kInsertShutDown:
-    case kInsertRestart:
-    case kInsertNewSms:
-    case kInsertBacklight:
-    case kInsertContacts:
-    case kInsertCopy:
-    case kInsertPaste:
-    case kInsertShift: return RunEditorCommand(main, id);
     default: return FALSE;
     }
-}
-
-void FitTree(const MainWindow& main) {
-    if (!main.hwnd || !main.tree)
-        return;
-    RECT client{};
-    GetClientRect(main.hwnd, &client);
-    MoveWindow(main.tree, client.left + 2, client.top + 2, client.right - client.left - 4,
-               client.bottom - client.top - 4, FALSE);
 }
 
 INT_PTR DialogProc(MainWindow* main, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -308,8 +250,8 @@ INT_PTR DialogProc(MainWindow* main, HWND dialog, UINT message, WPARAM wParam, L
     }
     case WM_COMMAND: return main ? OnCommand(*main, LOWORD(wParam)) : FALSE;
     case WM_INITMENUPOPUP:
-        if (main)
-            UpdateEditMenu(*main, reinterpret_cast<HMENU>(wParam), LOWORD(lParam));
+        if (main && (LOWORD(lParam) == kFileButton || LOWORD(lParam) == kEditButton))
+            UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
         return TRUE;
     case WM_HOTKEY:
         HandleHotkey(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam));

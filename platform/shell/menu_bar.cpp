@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -28,6 +29,7 @@ struct BarState {
     HMENU menu = nullptr;
     std::vector<BarButton> buttons;
     std::map<UINT, WORD> overrides; // virtual key -> SHMBOF_ flags
+    std::set<UINT> reportedPresses; // overridden keys whose press reached the owner
     int openIndex = -1;             // the button whose drop-down is showing
     int pendingPress = -1;          // a press that waits for the open drop-down to close
     std::uint64_t order = 0;        // creation order, for SHFindMenuBar's newest bar
@@ -264,6 +266,7 @@ LRESULT MenuBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The owner and flags of the override of a key on the bar of the foreground window, if any.
 struct ActiveOverride {
+    HWND bar = nullptr;
     HWND owner = nullptr;
     WORD flags = 0;
 };
@@ -281,7 +284,7 @@ std::optional<ActiveOverride> OverrideOfForeground(BYTE key) {
     auto entry = found->second.overrides.find(key);
     if (entry == found->second.overrides.end() || entry->second == 0)
         return std::nullopt;
-    return ActiveOverride{found->second.owner, entry->second};
+    return ActiveOverride{bar, found->second.owner, entry->second};
 }
 
 // A menu tracked by the owner's thread takes the keys itself: Escape must close it.
@@ -295,10 +298,41 @@ bool OwnerThreadTracksMenu(HWND owner) {
     return false;
 }
 
+// Remembers whether the latest press of key on the bar reached its owner.
+void RememberPress(HWND bar, BYTE key, bool reached) {
+    Bars& bars = AllBars();
+    std::lock_guard guard(bars.lock);
+    auto found = bars.byWindow.find(bar);
+    if (found == bars.byWindow.end())
+        return;
+    if (reached)
+        found->second.reportedPresses.insert(key);
+    else
+        found->second.reportedPresses.erase(key);
+}
+
+// True when the press that this release ends reached the owner; forgets it.
+bool TakePress(HWND bar, BYTE key) {
+    Bars& bars = AllBars();
+    std::lock_guard guard(bars.lock);
+    auto found = bars.byWindow.find(bar);
+    return found != bars.byWindow.end() && found->second.reportedPresses.erase(key) > 0;
+}
+
 bool FilterOverriddenKey(BYTE key, bool up) {
     std::optional<ActiveOverride> active = OverrideOfForeground(key);
-    if (!active || !IsWindowEnabled(active->owner) || OwnerThreadTracksMenu(active->owner))
+    if (!active || !IsWindowEnabled(active->owner))
         return false;
+    if (OwnerThreadTracksMenu(active->owner)) {
+        RememberPress(active->bar, key, false);
+        return false;
+    }
+    // A release whose press closed a menu, or went to another window, is not the owner's: that
+    // press was the key's whole effect.
+    if (up && !TakePress(active->bar, key))
+        return (active->flags & SHMBOF_NODEFAULT) != 0;
+    if (!up)
+        RememberPress(active->bar, key, true);
     if (active->flags & SHMBOF_NOTIFY) {
         const WORD modifiers = up ? static_cast<WORD>(MOD_KEYUP) : 0;
         PostMessageW(active->owner, WM_HOTKEY, key, MAKELPARAM(modifiers, key));

@@ -329,4 +329,37 @@ TEST_F(MenuBarTest, EscapeClosesAnOpenMenuOfTheOwnerInsteadOfReachingItAsAHotkey
     DestroyWindow(owner);
 }
 
+TEST_F(MenuBarTest, ABackPressThatClosesTheOwnersMenuIsTheKeysOnlyEffect) {
+    HWND owner = MakeOwner();
+    HWND bar = CreateBar(owner, 103);
+    SetForegroundWindow(owner);
+    SetFocus(owner);
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_ESCAPE, 0x30003);
+    // The press while the drop-down is open, the release once it has closed, as a person's
+    // thumb does.
+    bool pressed = false;
+    onIdle = [&] {
+        if (pressed || menus::OpenMenus().empty())
+            return;
+        pressed = true;
+        messages.clear();
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+    };
+    shell::PressSoftKey(bar, 0);
+    Pump();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(menus::OpenMenus().empty());
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    EXPECT_EQ(messages, std::vector<std::string>{});
+
+    // The next press and release are the owner's again.
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    Pump();
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    EXPECT_EQ(messages, (std::vector<std::string>{"hotkey 27 0 27", "hotkey 27 4096 27"}));
+    DestroyWindow(owner);
+}
+
 } // namespace
