@@ -110,18 +110,26 @@ for look in default glacier ember ledger; do
   done
 done
 
-# docs/talvo.md: the Today screen with the right menu open, and the editor.
+# docs/talvo.md: the Today screen with the right menu open, and the editor at both sizes with
+# its File menu open.
 device="$(prepare default)"
 run "$device" 240x320 'wait 30000
 shot today.png
 press softright
 shot menu.png
-press up
-press action
-wait 300
-shot editor.png
 '
 convert "$work/today.png" "$work/menu.png" +append -strip docs/talvo_menu_240x320.png
-cp "$work/editor.png" docs/talvo_editor_240x320.png
 echo docs/talvo_menu_240x320.png
-echo docs/talvo_editor_240x320.png
+for size in 240x320 480x640; do
+  run "$device" "$size" 'wait 30000
+run "\Program Files\Talvo\talvo.exe"
+wait 300
+press down
+shot editor.png
+press softleft
+shot file.png
+press back
+'
+  convert "$work/editor.png" "$work/file.png" +append -strip "docs/talvo_editor_$size.png"
+  echo "docs/talvo_editor_$size.png"
+done
