@@ -2,7 +2,7 @@
 // each scenario reads what the script printed, the files and registry the device left behind
 // and its journal.
 #include "platform/gdi/picture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/device_run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
+
+using testing_support::ProgramRun;
+using testing_support::ReadHostFile;
+using testing_support::TalvoDevice;
 
 // Device paths as the journal and the registry file write them, with backslashes doubled.
 constexpr std::string_view kProgram = R"(\\Program Files\\Talvo\\talvo.exe)";
@@ -32,20 +35,6 @@ constexpr std::string_view kPlainMenus = "\"OwnerDrawEnabled\"=dword:00000000\n"
 // menu's owner and takes its next request. A device thread's pause leaves the device idle, so a
 // script waits it out before it asks for the next menu or looks at what came after.
 const std::string kAfterMenu = "wait 300\n";
-
-std::string ReadHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Shell(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -95,83 +84,28 @@ std::string RightMenu(const std::string& entries) {
     return Record(1, u"Talvo") + entries + Word(0) + Word(0);
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+// Boots the device once, so that the default image is there, then replaces the right soft-key
+// menu's file, which the launcher reads at the next boot. The journal starts afresh.
+void InstallRightMenu(const TalvoDevice& device, const std::string& menuFile) {
+    const ProgramRun boot = device.Run("wait 1000\n");
+    ASSERT_EQ(boot.exitCode, 0) << boot.err;
+    device.WriteHostFile("device/fs/Program Files/Talvo/default.menu", menuFile);
+    std::filesystem::remove(device.Folder() / "journal.jsonl");
+}
 
-// One device folder in a fresh host folder.
-class TalvoDevice {
-public:
-    // Writes the registry before the first boot, so that the launcher reads these settings (in
-    // .reg lines) from its first start on.
-    explicit TalvoDevice(std::string_view settings = {}) {
-        std::filesystem::create_directories(Folder());
-        if (!settings.empty())
-            dir_.WriteFile("device/registry.reg", "Windows Registry Editor Version 5.00\n\n"
-                                                  "[HKEY_CURRENT_USER\\software\\Osmik]\n" +
-                                                      std::string(settings));
-    }
+std::filesystem::path ScriptsFolder() {
+    return std::filesystem::absolute(testing_support::TestDataPath("../scripts"));
+}
 
-    std::filesystem::path Folder() const { return dir_.Path() / "device"; }
-    std::filesystem::path ProgramFolder() const {
-        return Folder() / "fs" / "Program Files" / "Talvo";
-    }
-
-    // Boots once, so that the default image is there, then replaces the right soft-key menu's
-    // file, which the launcher reads at the next boot. The journal starts afresh.
-    void InstallRightMenu(const std::string& menuFile) const {
-        const RunResult boot = Run("wait 1000\n");
-        ASSERT_EQ(boot.exitCode, 0) << boot.err;
-        dir_.WriteFile("device/fs/Program Files/Talvo/default.menu", menuFile);
-        std::filesystem::remove(Folder() / "journal.jsonl");
-    }
-
-    RunResult Run(const std::string& script) const {
-        dir_.WriteFile("script.txt", script);
-        return RunFile(dir_.Path() / "script.txt");
-    }
-
-    // Runs a script file in the host folder, where its shots land.
-    RunResult RunFile(const std::filesystem::path& script) const {
-        const auto base = dir_.Path();
-        const std::string command = "cd " + Shell(base.string()) + " && " +
-                                    Shell(TALVO_DEVICE_BINARY) + " --headless --device " +
-                                    Shell(Folder().string()) + " --script " +
-                                    Shell(script.string()) + " >out.txt 2>err.txt </dev/null";
-        const int status = std::system(command.c_str());
-        RunResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadHostFile(base / "out.txt");
-        result.err = ReadHostFile(base / "err.txt");
-        return result;
-    }
-
-    // Runs shell commands after sourcing the scripts' device helpers, with $device the device
-    // folder and $binary talvo-device.
-    int RunWithDeviceHelpers(const std::string& commands) const {
-        const std::string command =
-            "cd " + Shell(dir_.Path().string()) + " && device=" + Shell(Folder().string()) +
-            " binary=" + Shell(TALVO_DEVICE_BINARY) + " bash -c " +
-            Shell(". " + Shell(ScriptsFolder().string() + "/device_prep.sh") + " && " + commands) +
-            " >/dev/null";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::filesystem::path HostFile(const std::string& name) const { return dir_.Path() / name; }
-
-    static std::filesystem::path ScriptsFolder() {
-        return std::filesystem::absolute(testing_support::TestDataPath("../scripts"));
-    }
-
-    std::string Journal() const { return ReadHostFile(Folder() / "journal.jsonl"); }
-    std::string Registry() const { return ReadHostFile(Folder() / "registry.reg"); }
-
-private:
-    testing_support::TempDir dir_;
-};
+// Runs shell commands in the device's host folder after sourcing the scripts' device helpers,
+// with $device the device folder and $binary talvo-device.
+ProgramRun RunWithDeviceHelpers(const TalvoDevice& device, const std::string& commands) {
+    return testing_support::RunProgram(
+        {.arguments = {"bash", "-c", ". \"$0\" && " + commands,
+                       (ScriptsFolder() / "device_prep.sh").string()},
+         .set = {"device=" + device.Folder().string(), "binary=" + device.Binary().string()},
+         .folder = device.Host()});
+}
 
 // The dumps a script printed, in order, each as its lines joined: a dump starts with its first
 // line ("menu level=0", "menu none", "tree", "focus", or the first of a run of "window" lines).
@@ -274,7 +208,7 @@ std::vector<std::string> RegistryValues(const std::string& registry, std::string
 
 TEST(TalvoScenarioTest, BootAloneWritesTheDefaultMenusAndTakesOverTheRightSoftKey) {
     const TalvoDevice device;
-    const RunResult run = device.Run("wait 1000\n");
+    const ProgramRun run = device.Run("wait 1000\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // The device's Start menu holds Contacts.lnk, so the right menu has its entry.
@@ -305,21 +239,21 @@ TEST(TalvoScenarioTest, BootAloneWritesTheDefaultMenusAndTakesOverTheRightSoftKe
 
 TEST(TalvoScenarioTest, TheSoftKeyMenusPopUpAboveTheirKeysAndTheEditorShowsBothMenus) {
     const TalvoDevice device(kPlainMenus);
-    const RunResult run = device.Run(std::string("wait 1000\n"
-                                                 "press softright\n"
-                                                 "dump menu\n"
-                                                 "press back\n") +
-                                     kAfterMenu +
-                                     "run \"\\Program Files\\Talvo\\talvo.exe\" -showmenul\n"
-                                     "dump menu\n"
-                                     "press back\n" +
-                                     kAfterMenu +
-                                     "press softright\n"
-                                     "press down\n"
-                                     "press action\n" +
-                                     kAfterMenu + // the editor's request comes after the pause
-                                     "dump windows\n"
-                                     "dump tree\n");
+    const ProgramRun run = device.Run(std::string("wait 1000\n"
+                                                  "press softright\n"
+                                                  "dump menu\n"
+                                                  "press back\n") +
+                                      kAfterMenu +
+                                      "run \"\\Program Files\\Talvo\\talvo.exe\" -showmenul\n"
+                                      "dump menu\n"
+                                      "press back\n" +
+                                      kAfterMenu +
+                                      "press softright\n"
+                                      "press down\n"
+                                      "press action\n" +
+                                      kAfterMenu + // the editor's request comes after the pause
+                                      "dump windows\n"
+                                      "dump tree\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
     ASSERT_EQ(dumps.size(), 4u) << run.out;
@@ -355,10 +289,10 @@ TEST(TalvoScenarioTest, TheSoftKeyMenusPopUpAboveTheirKeysAndTheEditorShowsBothM
 // edge, 20 pixels above the screen's, lies over the bar's top rows.
 TEST(TalvoScenarioTest, TheSoftKeyMenuIsDrawnWholeOverTheSoftKeyBar) {
     const TalvoDevice device(kPlainMenus);
-    const RunResult run = device.Run("wait 1000\n"
-                                     "press softright\n"
-                                     "dump menu\n"
-                                     "shot menu.png\n");
+    const ProgramRun run = device.Run("wait 1000\n"
+                                      "press softright\n"
+                                      "dump menu\n"
+                                      "shot menu.png\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::smatch rect;
     ASSERT_TRUE(
@@ -377,11 +311,11 @@ TEST(TalvoScenarioTest, TheSoftKeyMenuIsDrawnWholeOverTheSoftKeyBar) {
 
 TEST(TalvoScenarioTest, ASecondStartEndsWithZeroAndShowsNoWindow) {
     const TalvoDevice device;
-    const RunResult run = device.Run("wait 1000\n"
-                                     "dump windows\n"
-                                     "run \"\\Program Files\\Talvo\\talvo.exe\" -startup\n"
-                                     "wait 1000\n"
-                                     "dump windows\n");
+    const ProgramRun run = device.Run("wait 1000\n"
+                                      "dump windows\n"
+                                      "run \"\\Program Files\\Talvo\\talvo.exe\" -startup\n"
+                                      "wait 1000\n"
+                                      "dump windows\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The two window lists, one after the other, are the same.
     const std::vector<std::string> lines = Lines(run.out);
@@ -395,14 +329,14 @@ TEST(TalvoScenarioTest, ASecondStartEndsWithZeroAndShowsNoWindow) {
 
 TEST(TalvoScenarioTest, BackInTheEditorSelectsTheParentAndOnARootHidesTheEditor) {
     const TalvoDevice device(kPlainMenus);
-    const RunResult run = device.Run("wait 1000\n"
-                                     "run \"\\Program Files\\Talvo\\talvo.exe\"\n"
-                                     "press down\n"
-                                     "dump tree\n"
-                                     "press back\n"
-                                     "dump tree\n"
-                                     "press back\n"
-                                     "dump windows\n");
+    const ProgramRun run = device.Run("wait 1000\n"
+                                      "run \"\\Program Files\\Talvo\\talvo.exe\"\n"
+                                      "press down\n"
+                                      "dump tree\n"
+                                      "press back\n"
+                                      "dump tree\n"
+                                      "press back\n"
+                                      "dump windows\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
     ASSERT_EQ(dumps.size(), 3u) << run.out;
@@ -421,12 +355,12 @@ TEST(TalvoScenarioTest, BackInTheEditorSelectsTheParentAndOnARootHidesTheEditor)
 
 TEST(TalvoScenarioTest, F9ClosesATrackedMenuAndOnlyThen) {
     const TalvoDevice device(kPlainMenus);
-    const RunResult run = device.Run("wait 1000\n"
-                                     "press softright\n"
-                                     "dump menu\n"
-                                     "press 120\n"
-                                     "dump menu\n"
-                                     "press 0x78\n");
+    const ProgramRun run = device.Run("wait 1000\n"
+                                      "press softright\n"
+                                      "dump menu\n"
+                                      "press 120\n"
+                                      "dump menu\n"
+                                      "press 0x78\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
     ASSERT_EQ(dumps.size(), 2u) << run.out;
@@ -472,7 +406,7 @@ TEST(TalvoScenarioTest, AHeldButtonOpensTheMenuAndAShortPressKeepsItsOwnFunction
         std::string script = "wait 26000\n";
         for (const std::string& press : Lines(c.presses))
             script += press + "\ndump menu\npress back\n" + kAfterMenu;
-        const RunResult run = device.Run(script);
+        const ProgramRun run = device.Run(script);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::vector<std::string> dumps = Dumps(run.out);
         ASSERT_EQ(dumps.size(), c.menuOpen.size()) << run.out;
@@ -496,19 +430,21 @@ TEST(TalvoScenarioTest, AHeldButtonOpensTheMenuAndAShortPressKeepsItsOwnFunction
 TEST(TalvoScenarioTest, ShiftModeSelectsInNotesAndCopyTakesTheSelection) {
     const TalvoDevice device(std::string(kPlainMenus) + "\"Enabled\"=dword:00000001\n"
                                                         "\"Key\"=dword:00000075\n");
-    ASSERT_NO_FATAL_FAILURE(device.InstallRightMenu(RightMenu(
-        Command(u"Shift", u"|\x07") + Command(u"Copy", u"|\x05") + Command(u"Paste", u"|\x06"))));
+    ASSERT_NO_FATAL_FAILURE(InstallRightMenu(device, RightMenu(Command(u"Shift", u"|\x07") +
+                                                               Command(u"Copy", u"|\x05") +
+                                                               Command(u"Paste", u"|\x06"))));
     // Volume up opens the menu over Notes; its entries are picked by their row.
     const std::string shift = "press volup\npress down\npress action\n";
     const std::string copy = "press volup\npress down\npress down\npress action\n";
     const std::string paste = "press volup\npress up\npress action\n";
-    const RunResult run = device.Run("wait 26000\n"
-                                     "run \"\\Windows\\notes.exe\"\n"
-                                     "type Hello\n"
-                                     "press 0x24\n" +
-                                     shift + "press right\npress right\npress right\ndump focus\n" +
-                                     copy + "press left\ndump focus\n" + // shift mode is off
-                                     "press 0x23\n" + paste + "dump focus\n");
+    const ProgramRun run =
+        device.Run("wait 26000\n"
+                   "run \"\\Windows\\notes.exe\"\n"
+                   "type Hello\n"
+                   "press 0x24\n" +
+                   shift + "press right\npress right\npress right\ndump focus\n" + copy +
+                   "press left\ndump focus\n" + // shift mode is off
+                   "press 0x23\n" + paste + "dump focus\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
     ASSERT_EQ(dumps.size(), 3u) << run.out;
@@ -523,9 +459,9 @@ TEST(TalvoScenarioTest, ShiftModeSelectsInNotesAndCopyTakesTheSelection) {
 TEST(TalvoScenarioTest, SwitchingTheBacklightTwiceRestoresIt) {
     const TalvoDevice device(kPlainMenus);
     ASSERT_NO_FATAL_FAILURE(
-        device.InstallRightMenu(RightMenu(Command(u"Switch Backlight", u"|\x04"))));
+        InstallRightMenu(device, RightMenu(Command(u"Switch Backlight", u"|\x04"))));
     const std::string choose = "press softright\npress down\npress action\n" + kAfterMenu;
-    const RunResult run = device.Run("wait 1000\n" + choose + choose);
+    const ProgramRun run = device.Run("wait 1000\n" + choose + choose);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> power = Events(device.Journal(), "power.set");
     ASSERT_EQ(power.size(), 2u) << device.Journal();
@@ -537,12 +473,12 @@ TEST(TalvoScenarioTest, SwitchingTheBacklightTwiceRestoresIt) {
 // move only as far as the script's own waits ask while that sleep is pending.
 TEST(TalvoScenarioTest, ScriptWaitsKeepTheirTimeWhileTheLauncherSleepsAfterBoot) {
     const TalvoDevice device;
-    const RunResult run = device.Run("wait 1000\n"
-                                     "run \"\\Windows\\calc.exe\"\n"
-                                     "wait 1000\n"
-                                     "run \"\\Windows\\notes.exe\"\n"
-                                     "wait 1000\n"
-                                     "run \"\\Windows\\contacts.exe\"\n");
+    const ProgramRun run = device.Run("wait 1000\n"
+                                      "run \"\\Windows\\calc.exe\"\n"
+                                      "wait 1000\n"
+                                      "run \"\\Windows\\notes.exe\"\n"
+                                      "wait 1000\n"
+                                      "run \"\\Windows\\contacts.exe\"\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<long> times;
     for (const std::string& line : Events(device.Journal(), "app.open"))
@@ -552,13 +488,13 @@ TEST(TalvoScenarioTest, ScriptWaitsKeepTheirTimeWhileTheLauncherSleepsAfterBoot)
 
 TEST(TalvoScenarioTest, TheScriptsWriteMenuFilesInTheProgramsFormat) {
     const TalvoDevice device;
-    ASSERT_EQ(device.RunWithDeviceHelpers(
-                  "{ menu_popup Talvo; "
-                  "menu_command 'Talvo Editor' '\\Program Files\\Talvo\\talvo.exe'; "
-                  "menu_command Contacts '\\Windows\\Start Menu\\Contacts.lnk'; "
-                  "menu_end; menu_end; } >default.menu && "
-                  "{ menu_popup R; menu_command A B C; menu_end; menu_end; } >parameter.menu"),
-              0);
+    const ProgramRun helpers = RunWithDeviceHelpers(
+        device, "{ menu_popup Talvo; "
+                "menu_command 'Talvo Editor' '\\Program Files\\Talvo\\talvo.exe'; "
+                "menu_command Contacts '\\Windows\\Start Menu\\Contacts.lnk'; "
+                "menu_end; menu_end; } >default.menu && "
+                "{ menu_popup R; menu_command A B C; menu_end; menu_end; } >parameter.menu");
+    ASSERT_EQ(helpers.exitCode, 0) << helpers.err;
     EXPECT_EQ(ReadHostFile(device.HostFile("default.menu")),
               ReadHostFile(testing_support::TestDataPath("menu/data/default_contacts.menu")));
     // A parameter follows the path after "%", and its record has no padding.
@@ -569,11 +505,11 @@ TEST(TalvoScenarioTest, TheScriptsWriteMenuFilesInTheProgramsFormat) {
 
 TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditor) {
     const TalvoDevice device;
-    ASSERT_EQ(device.RunWithDeviceHelpers(
-                  "prepare_device \"$binary\" \"$device\" && "
-                  "write_demo_menu >\"$(talvo_folder \"$device\")/default.menu\""),
-              0);
-    const RunResult run = device.RunFile(TalvoDevice::ScriptsFolder() / "demo.script");
+    const ProgramRun helpers = RunWithDeviceHelpers(
+        device, "prepare_device \"$binary\" \"$device\" && "
+                "write_demo_menu >\"$(talvo_folder \"$device\")/default.menu\"");
+    ASSERT_EQ(helpers.exitCode, 0) << helpers.err;
+    const ProgramRun run = device.RunFile(ScriptsFolder() / "demo.script");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
     ASSERT_EQ(dumps.size(), 4u) << run.out;
