@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -310,13 +311,45 @@ private:
     Uint32 stylusTime_ = 0;
 };
 
+void ReportNoDisplay(const std::string& why) {
+    std::fprintf(stderr,
+                 "talvo-device: no display to open a window on (%s).\n"
+                 "Run it headless instead, with a script of commands:\n"
+                 "  talvo-device --headless --script FILE    (see talvo-device --help)\n",
+                 why.c_str());
+}
+
+// SDL's "offscreen" and "dummy" drivers draw into memory. SDL falls back on them when no display
+// answers, and the window would then run unseen and never end.
+bool ShowsNothing(const std::string& driver) {
+    return SDL_strcasecmp(driver.c_str(), "offscreen") == 0 ||
+           SDL_strcasecmp(driver.c_str(), "dummy") == 0;
+}
+
+// Whether the user named the driver in SDL_VIDEODRIVER, a comma-separated list of drivers.
+bool AskedFor(const std::string& driver) {
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view names = hint ? hint : "";
+    while (!names.empty()) {
+        const std::size_t comma = names.find(',');
+        const std::string name(names.substr(0, comma));
+        if (SDL_strcasecmp(name.c_str(), driver.c_str()) == 0)
+            return true;
+        names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    }
+    return false;
+}
+
 int RunWindow(const device::Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr,
-                     "talvo-device: no display to open a window on (%s).\n"
-                     "Run it headless instead, with a script of commands:\n"
-                     "  talvo-device --headless --script FILE    (see talvo-device --help)\n",
-                     SDL_GetError());
+        ReportNoDisplay(SDL_GetError());
+        return 1;
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    if (ShowsNothing(driver) && !AskedFor(driver)) {
+        SDL_Quit();
+        ReportNoDisplay("SDL found only its \"" + driver + "\" video driver, which shows nothing");
         return 1;
     }
     int code = 1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <poll.h>
 #include <sstream>
@@ -80,14 +81,45 @@ TEST(TalvoDeviceTest, BadOptionsAndHelp) {
     EXPECT_EQ(RunProgram({.arguments = {device.Binary().string(), "--help"}}).exitCode, 0);
 }
 
+// SDL falls back on drivers that show nothing when no display answers; those count as no
+// display unless the user named one.
 TEST(TalvoDeviceTest, WithoutADisplayItSaysHowToRunHeadless) {
-    const TalvoDevice device;
-    testing_support::ProgramStart start = device.Start({});
-    start.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    start.set = {"SDL_VIDEODRIVER=x11"};
-    const ProgramRun run = RunProgram(start);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("--headless"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::vector<std::string> set;
+    };
+    const Case cases[] = {
+        {"the X11 driver asked for", {"SDL_VIDEODRIVER=x11"}},
+        {"no driver asked for", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TalvoDevice device;
+        testing_support::ProgramStart start = device.Start({});
+        start.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        start.set = c.set;
+        const ProgramRun run = RunProgram(start, std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << "a window no one can see";
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(device.Folder())) << "the device was not booted";
+    }
+}
+
+TEST(TalvoDeviceTest, AnInvisibleDriverNamedInSdlVideoDriverIsTaken) {
+    for (const char* driver : {"offscreen", "dummy"}) {
+        SCOPED_TRACE(driver);
+        const TalvoDevice device;
+        testing_support::ProgramStart start = device.Start({});
+        start.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        start.set = {std::string("SDL_VIDEODRIVER=") + driver};
+        BackgroundProgram window(start);
+        EXPECT_TRUE(WaitFor([&] {
+            return device.Journal().find("\"cmdline\":\"-startup\"") != std::string::npos;
+        })) << "the device did not boot";
+        EXPECT_EQ(window.Stop(), 0) << "the window ends with a power off";
+    }
 }
 
 TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
