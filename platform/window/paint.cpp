@@ -1,4 +1,5 @@
-// Painting: invalid areas, WM_PAINT, window DCs on the backing pixels, and the compositor.
+// Painting: invalid areas, WM_PAINT, window DCs on the backing pixels, the compositor and the
+// system colours.
 #include "platform/gdi/surface_dc.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/queue.h"
@@ -83,8 +84,10 @@ void DrawBorder(Window& window) {
     const gdi::IntRect outer = ScreenRect(window);
     RECT r{0, 0, outer.Width(), outer.Height()};
     HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
-    RECT edges[] = {{r.left, r.top, r.right, r.top + 1}, {r.left, r.bottom - 1, r.right, r.bottom},
-                    {r.left, r.top, r.left + 1, r.bottom}, {r.right - 1, r.top, r.right, r.bottom}};
+    RECT edges[] = {{r.left, r.top, r.right, r.top + 1},
+                    {r.left, r.bottom - 1, r.right, r.bottom},
+                    {r.left, r.top, r.left + 1, r.bottom},
+                    {r.right - 1, r.top, r.right, r.bottom}};
     for (const RECT& edge : edges)
         FillRect(dc, &edge, frame);
     DeleteObject(frame);
@@ -119,7 +122,8 @@ void InvalidateLocked(Window& window, const gdi::IntRect* area, bool erase) {
             continue;
         const int border = BorderWidth(*child);
         gdi::IntRect inChild{part.left - childRect.left - border, part.top - childRect.top - border,
-                             part.right - childRect.left - border, part.bottom - childRect.top - border};
+                             part.right - childRect.left - border,
+                             part.bottom - childRect.top - border};
         InvalidateLocked(*child, &inChild, true);
     }
     TouchScreen();
@@ -149,7 +153,8 @@ void ComposeWindows(gdi::PixelBuffer& screen, DWORD exStyleMask) {
             continue;
         const gdi::IntRect r = window->rect.Intersect(screen.Bounds());
         for (int y = r.top; y < r.bottom; ++y) {
-            const std::uint32_t* from = window->backing->Row(y - window->rect.top) + (r.left - window->rect.left);
+            const std::uint32_t* from =
+                window->backing->Row(y - window->rect.top) + (r.left - window->rect.left);
             std::copy_n(from, r.Width(), screen.Row(y) + r.left);
         }
     }
@@ -159,7 +164,8 @@ void ComposeWindows(gdi::PixelBuffer& screen, DWORD exStyleMask) {
 
 void ComposeScreen(gdi::PixelBuffer& screen) {
     std::lock_guard guard(WindowLock());
-    std::fill_n(screen.Data(), static_cast<std::size_t>(screen.Width()) * screen.Height(), 0x000000u);
+    std::fill_n(screen.Data(), static_cast<std::size_t>(screen.Width()) * screen.Height(),
+                0x000000u);
     ComposeWindows(screen, 0);
 }
 
@@ -188,10 +194,13 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
         MarkPainted(*window);
         DrawBorder(*window);
         dc = MakeWindowDC(*window, &invalid, false);
-        *paint = PAINTSTRUCT{dc, erase, RECT{invalid.left, invalid.top, invalid.right, invalid.bottom}, FALSE, FALSE, {}};
+        *paint = PAINTSTRUCT{
+            dc,    erase, RECT{invalid.left, invalid.top, invalid.right, invalid.bottom},
+            FALSE, FALSE, {}};
     }
     if (erase && dc)
-        paint->fErase = SendMessageW(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+        paint->fErase =
+            SendMessageW(handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
 }
 
@@ -262,7 +271,8 @@ BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL) {
         return FALSE;
     }
     if (rect)
-        *rect = RECT{window->invalid.left, window->invalid.top, window->invalid.right, window->invalid.bottom};
+        *rect = RECT{window->invalid.left, window->invalid.top, window->invalid.right,
+                     window->invalid.bottom};
     return TRUE;
 }
 
@@ -297,148 +307,40 @@ int ReleaseDC(HWND, HDC dc) {
     return 1;
 }
 
-LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(handle);
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(handle, &paint);
-        EndPaint(handle, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND: {
-        HBRUSH brush = nullptr;
-        {
-            std::lock_guard guard(WindowLock());
-            Window* window = Find(handle);
-            if (!window)
-                return 0;
-            brush = window->windowClass->background;
-        }
-        if (!brush)
-            return 0;
-        RECT client;
-        GetClientRect(handle, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-        return 1;
-    }
-    case WM_SETTEXT: {
-        std::lock_guard guard(WindowLock());
-        Window* window = Find(handle);
-        if (!window)
-            return FALSE;
-        window->text = lParam ? WideStr(reinterpret_cast<LPCWSTR>(lParam)) : WideStr();
-        InvalidateLocked(*window, nullptr, true);
-        return TRUE;
-    }
-    case WM_GETTEXT: {
-        std::lock_guard guard(WindowLock());
-        Window* window = Find(handle);
-        if (!window || !lParam || wParam == 0)
-            return 0;
-        return static_cast<LRESULT>(WideCopy(reinterpret_cast<LPWSTR>(lParam), wParam, window->text));
-    }
-    case WM_GETTEXTLENGTH: {
-        std::lock_guard guard(WindowLock());
-        Window* window = Find(handle);
-        return window ? static_cast<LRESULT>(window->text.size()) : 0;
-    }
-    case WM_SETREDRAW: {
-        std::lock_guard guard(WindowLock());
-        Window* window = Find(handle);
-        if (!window)
-            return 0;
-        window->redraw = wParam != 0;
-        if (window->redraw)
-            InvalidateLocked(*window, nullptr, true);
-        return 0;
-    }
-    case WM_SETFONT: {
-        std::lock_guard guard(WindowLock());
-        if (Window* window = Find(handle)) {
-            window->font = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(static_cast<DWORD_PTR>(lParam)))
-                InvalidateLocked(*window, nullptr, true);
-        }
-        return 0;
-    }
-    case WM_GETFONT: {
-        std::lock_guard guard(WindowLock());
-        Window* window = Find(handle);
-        return window ? reinterpret_cast<LRESULT>(window->font) : 0;
-    }
-    case WM_CONTEXTMENU: {
-        // A child that does not handle the gesture hands it to its parent.
-        HWND parent = nullptr;
-        {
-            std::lock_guard guard(WindowLock());
-            Window* window = Find(handle);
-            if (window && !IsTopLevel(*window))
-                parent = window->parent;
-        }
-        return parent ? SendMessageW(parent, WM_CONTEXTMENU, wParam, lParam) : 0;
-    }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            HWND focus = GetFocus();
-            bool inside = false;
-            {
-                std::lock_guard guard(WindowLock());
-                for (Window* w = Find(focus); w; w = IsTopLevel(*w) ? nullptr : Find(w->parent))
-                    inside = inside || w->handle == handle;
-            }
-            if (!inside)
-                SetFocus(handle);
-        }
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-int GetSystemMetrics(int index) {
-    switch (index) {
-    case SM_CXSCREEN: return ScreenWidth();
-    case SM_CYSCREEN: return ScreenHeight();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return Scaled(13);
-    case SM_CYCAPTION: return Scaled(26);
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXICON:
-    case SM_CYICON: return Scaled(32);
-    case SM_CYMENU: return Scaled(26);
-    case SM_CXSMICON:
-    case SM_CYSMICON: return Scaled(16);
-    default: return 0;
-    }
-}
-
 DWORD GetSysColor(int index) {
     switch (index) {
     case COLOR_MENU:
     case COLOR_WINDOW:
-    case COLOR_STATIC: return RGB(255, 255, 255);
+    case COLOR_STATIC:
+        return RGB(255, 255, 255);
     case COLOR_MENUTEXT:
     case COLOR_WINDOWTEXT:
     case COLOR_BTNTEXT:
     case COLOR_STATICTEXT:
     case COLOR_CAPTIONTEXT:
-    case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
+    case COLOR_WINDOWFRAME:
+        return RGB(0, 0, 0);
     case COLOR_HIGHLIGHT:
-    case COLOR_ACTIVECAPTION: return RGB(0, 0, 156);
-    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_ACTIVECAPTION:
+        return RGB(0, 0, 156);
+    case COLOR_HIGHLIGHTTEXT:
+        return RGB(255, 255, 255);
     case COLOR_BTNFACE:
     case COLOR_3DLIGHT:
-    case COLOR_SCROLLBAR: return RGB(214, 211, 206);
-    case COLOR_BTNSHADOW: return RGB(132, 130, 132);
-    case COLOR_3DDKSHADOW: return RGB(66, 65, 66);
-    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-    case COLOR_GRAYTEXT: return RGB(132, 130, 132);
-    case COLOR_BACKGROUND: return RGB(0, 0, 128);
-    default: return RGB(0, 0, 0);
+    case COLOR_SCROLLBAR:
+        return RGB(214, 211, 206);
+    case COLOR_BTNSHADOW:
+        return RGB(132, 130, 132);
+    case COLOR_3DDKSHADOW:
+        return RGB(66, 65, 66);
+    case COLOR_BTNHIGHLIGHT:
+        return RGB(255, 255, 255);
+    case COLOR_GRAYTEXT:
+        return RGB(132, 130, 132);
+    case COLOR_BACKGROUND:
+        return RGB(0, 0, 128);
+    default:
+        return RGB(0, 0, 0);
     }
 }
 
