@@ -8,6 +8,7 @@
 #include "platform/text/wide.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window_manager.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,42 +17,23 @@
 
 namespace basic_test {
 
-// What the parent heard, one line a message: "command <id> <code>" or "notify <id> <code>".
-inline std::vector<std::string>* heard = nullptr;
-
-inline LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (heard && message == WM_COMMAND && lParam)
-        heard->push_back("command " + std::to_string(LOWORD(wParam)) + " " +
-                         std::to_string(HIWORD(wParam)));
-    if (heard && message == WM_NOTIFY) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        heard->push_back("notify " + std::to_string(header->idFrom) + " " +
-                         std::to_string(static_cast<int>(header->code)));
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 class BasicControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel::SetClockMode(kernel::ClockMode::Virtual);
         controls::RegisterControlClasses();
-        static const bool registered = [] {
-            WNDCLASSW windowClass{};
-            windowClass.lpfnWndProc = &ParentProc;
-            windowClass.lpszClassName = u"BasicTestParent";
-            return RegisterClassW(&windowClass) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        parent = CreateWindowExW(0, u"BasicTestParent", u"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240,
-                                 320, nullptr, nullptr, nullptr, nullptr);
+        // What the parent and the test's dialogs hear, one line a message: "command <id> <code>"
+        // or "notify <id> <code>". The parent keeps only the commands of controls.
+        heard.Only({WM_COMMAND, WM_NOTIFY});
+        heard.Describe([this](const testing_support::RecordedMessage& message) {
+            return message.message != WM_COMMAND || message.lParam != 0 || message.window != parent;
+        });
+        parent = heard.Create(u"parent", WS_POPUP | WS_VISIBLE, RECT{0, 0, 240, 320});
         ASSERT_NE(parent, nullptr);
         SetForegroundWindow(parent);
-        heard = &messages;
     }
 
     void TearDown() override {
-        heard = nullptr;
         DestroyWindow(parent);
         Pump();
     }
@@ -118,16 +100,12 @@ protected:
 
     // Lines the parent heard that start with prefix, e.g. "command 7".
     std::vector<std::string> Heard(const std::string& prefix = "") const {
-        std::vector<std::string> lines;
-        for (const std::string& line : messages)
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-        return lines;
+        return heard.LinesStartingWith(prefix);
     }
 
     kernel::AttachedProcess self{u"\\Windows\\basiccontrols.exe"};
+    testing_support::MessageRecorder heard;
     HWND parent = nullptr;
-    std::vector<std::string> messages;
 };
 
 } // namespace basic_test

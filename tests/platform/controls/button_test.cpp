@@ -9,15 +9,6 @@ namespace {
 
 using basic_test::BasicControlTest;
 
-INT_PTR RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG)
-        return TRUE;
-    if (basic_test::heard && message == WM_COMMAND)
-        basic_test::heard->push_back("command " + std::to_string(LOWORD(wParam)) + " " +
-                                     std::to_string(HIWORD(wParam)));
-    return FALSE;
-}
-
 class ButtonTest : public BasicControlTest {
 protected:
     static UINT Checked(HWND button) {
@@ -56,12 +47,11 @@ TEST_F(ButtonTest, InADialogTheActionKeyTicksACheckBoxAndPressesAPushButton) {
     };
     static const DialogTemplate dialogTemplate{
         WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 0, 120, 60, u"Option", 8, u"Tahoma", items, 2};
-    HWND dialog =
-        CreateDialogIndirectParamW(nullptr, &dialogTemplate, parent, &RecordingDialogProc, 0);
+    HWND dialog = heard.CreateDialog(dialogTemplate, parent);
     SetForegroundWindow(dialog);
     SetFocus(GetDlgItem(dialog, 1035));
     PumpDialog(dialog);
-    messages.clear();
+    heard.Clear();
     Press(VK_RETURN);
     PumpDialog(dialog);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 1035), BST_CHECKED);

@@ -20,7 +20,7 @@ protected:
         HWND edit = Make(WC_EDITW, text, style | WS_TABSTOP, kEditId, 10, 10, width, 20);
         SetFocus(edit);
         Pump();
-        messages.clear();
+        heard.Clear();
         return edit;
     }
 
@@ -237,7 +237,7 @@ TEST_F(EditTest, StylusPlacesTheCaretAndAStrokeSelects) {
     HWND other = Make(WC_EDITW, u"", WS_BORDER, 1002, 10, 40, 100, 20);
     SetFocus(other);
     Pump();
-    messages.clear();
+    heard.Clear();
     const int y = 10;
     Tap(edit, XOf(edit, 5) + 1, y);
     EXPECT_EQ(GetFocus(), edit);

@@ -19,7 +19,7 @@ protected:
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
         SetFocus(list);
         Pump();
-        messages.clear();
+        heard.Clear();
         return list;
     }
 

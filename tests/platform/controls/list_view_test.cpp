@@ -8,6 +8,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,103 +27,95 @@ std::string Narrow(const WCHAR* text) {
 // The device's double-tap time, in device milliseconds.
 constexpr DWORD kDoubleTapTime = 500;
 
-// What the parent of the list hears, one line a message, in order.
-struct ParentLog {
-    std::vector<std::string> lines;
-    UINT measuredHeight = 0;     // the answer to WM_MEASUREITEM; 0 leaves the list's own
-    LRESULT deleteAllAnswer = 0; // the answer to LVN_DELETEALLITEMS
-    int countSeenOnDelete = -1;  // rows the list still had while it announced a deletion
-    std::vector<DRAWITEMSTRUCT> draws;
-    // Something the parent does after logging a notification.
-    std::function<void(const NMHDR*)> onNotify;
-};
-ParentLog* parentLog = nullptr;
-
-void LogNotify(HWND, const NMHDR* header) {
-    const auto* info = reinterpret_cast<const NMLISTVIEW*>(header);
-    std::string line;
-    switch (header->code) {
-    case LVN_ITEMCHANGED:
-        line = "changed " + std::to_string(info->iItem) + " " + std::to_string(info->uOldState) +
-               "->" + std::to_string(info->uNewState) + " mask " + std::to_string(info->uChanged);
-        break;
-    case LVN_INSERTITEM:
-        line = "insert " + std::to_string(info->iItem);
-        break;
-    case LVN_DELETEITEM:
-        line = "delete " + std::to_string(info->iItem) + " data " + std::to_string(info->lParam);
-        parentLog->countSeenOnDelete = ListView_GetItemCount(header->hwndFrom);
-        break;
-    case LVN_DELETEALLITEMS:
-        line = "delete all";
-        break;
-    case NM_DBLCLK:
-        line = "dblclk " + std::to_string(reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem);
-        break;
-    case NM_RETURN:
-        line = "return";
-        break;
-    default:
-        return; // clicks, keys and focus changes are not part of these sequences
-    }
-    parentLog->lines.push_back(line);
-}
-
-LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (parentLog) {
-        switch (message) {
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            LogNotify(window, header);
-            if (parentLog->onNotify)
-                parentLog->onNotify(header);
-            return header->code == LVN_DELETEALLITEMS ? parentLog->deleteAllAnswer : 0;
-        }
-        case WM_MEASUREITEM: {
-            auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-            parentLog->lines.push_back("measure type " + std::to_string(measure->CtlType));
-            if (parentLog->measuredHeight)
-                measure->itemHeight = parentLog->measuredHeight;
-            return TRUE;
-        }
-        case WM_DRAWITEM: {
-            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            parentLog->draws.push_back(*draw);
-            FillRect(draw->hDC, &draw->rcItem,
-                     GetSysColorBrush((draw->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT
-                                                                       : COLOR_WINDOW));
-            return TRUE;
-        }
-        default:
-            break;
-        }
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 class ListViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel::SetClockMode(kernel::ClockMode::Virtual);
         window::SetScreen(240, 320, 96);
         controls::RegisterControlClasses();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW windowClass{};
-            windowClass.lpfnWndProc = &ParentProc;
-            windowClass.lpszClassName = u"ListViewTestParent";
-            RegisterClassW(&windowClass);
-            registered = true;
-        }
-        parentLog = &log;
-        parent = CreateWindowExW(0, u"ListViewTestParent", u"parent", WS_VISIBLE, 0, 0, 240, 320,
-                                 nullptr, nullptr, nullptr, nullptr);
+        heard.Only({WM_NOTIFY, WM_MEASUREITEM, WM_DRAWITEM});
+        heard.Describe([this](testing_support::RecordedMessage& message) {
+            return DescribeToParent(message);
+        });
+        heard.Answer(WM_NOTIFY, [this](HWND, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (onNotify)
+                onNotify(header);
+            return header->code == LVN_DELETEALLITEMS ? deleteAllAnswer : 0;
+        });
+        heard.Answer(WM_MEASUREITEM, [this](HWND, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            if (measuredHeight)
+                reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = measuredHeight;
+            return TRUE;
+        });
+        heard.Answer(WM_DRAWITEM, [](HWND, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            FillRect(draw->hDC, &draw->rcItem,
+                     GetSysColorBrush((draw->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT
+                                                                       : COLOR_WINDOW));
+            return TRUE;
+        });
+        parent = heard.Create(u"parent", WS_VISIBLE, RECT{0, 0, 240, 320});
         SetForegroundWindow(parent);
     }
     void TearDown() override {
         DestroyWindow(parent);
-        parentLog = nullptr;
         window::SetScreen(240, 320, 96);
+    }
+
+    // What the parent hears of the list, one line a message: the notifications of these
+    // sequences and the owner-draw measuring; the drawing requests are kept whole.
+    bool DescribeToParent(testing_support::RecordedMessage& message) {
+        if (message.message == WM_DRAWITEM) {
+            message.detail = *reinterpret_cast<const DRAWITEMSTRUCT*>(message.lParam);
+            return true;
+        }
+        if (message.message == WM_MEASUREITEM) {
+            const auto* measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(message.lParam);
+            message.line = "measure type " + std::to_string(measure->CtlType);
+            return true;
+        }
+        const auto* info = reinterpret_cast<const NMLISTVIEW*>(message.lParam);
+        switch (message.NotifyCode()) {
+        case LVN_ITEMCHANGED:
+            message.line =
+                "changed " + std::to_string(info->iItem) + " " + std::to_string(info->uOldState) +
+                "->" + std::to_string(info->uNewState) + " mask " + std::to_string(info->uChanged);
+            return true;
+        case LVN_INSERTITEM:
+            message.line = "insert " + std::to_string(info->iItem);
+            return true;
+        case LVN_DELETEITEM:
+            message.line =
+                "delete " + std::to_string(info->iItem) + " data " + std::to_string(info->lParam);
+            countSeenOnDelete = ListView_GetItemCount(message.notify.hwndFrom);
+            return true;
+        case LVN_DELETEALLITEMS:
+            message.line = "delete all";
+            return true;
+        case NM_DBLCLK:
+            message.line =
+                "dblclk " + std::to_string(reinterpret_cast<const NMITEMACTIVATE*>(info)->iItem);
+            return true;
+        case NM_RETURN:
+            message.line = "return";
+            return true;
+        default:
+            return false; // clicks, keys and focus changes are not part of these sequences
+        }
+    }
+
+    // What the parent heard, one line a message, in order.
+    std::vector<std::string> Lines() const { return heard.Lines({WM_NOTIFY, WM_MEASUREITEM}); }
+    void ClearLines() {
+        heard.Clear(WM_NOTIFY);
+        heard.Clear(WM_MEASUREITEM);
+    }
+    std::vector<DRAWITEMSTRUCT> Draws() const {
+        std::vector<DRAWITEMSTRUCT> draws;
+        for (const testing_support::RecordedMessage& message : heard.Messages({WM_DRAWITEM}))
+            draws.push_back(message.Detail<DRAWITEMSTRUCT>());
+        return draws;
     }
 
     HWND MakeList(DWORD style, int x = 10, int y = 30, int width = 200, int height = 100) {
@@ -180,7 +173,12 @@ protected:
     }
 
     kernel::AttachedProcess self{u"\\Windows\\listviewtest.exe"};
-    ParentLog log;
+    testing_support::MessageRecorder heard;
+    UINT measuredHeight = 0;     // the answer to WM_MEASUREITEM; 0 leaves the list's own
+    LRESULT deleteAllAnswer = 0; // the answer to LVN_DELETEALLITEMS
+    int countSeenOnDelete = -1;  // rows the list still had while it announced a deletion
+    // Something the parent does after hearing a notification.
+    std::function<void(const NMHDR*)> onNotify;
     HWND parent = nullptr;
 };
 
@@ -257,33 +255,33 @@ TEST_F(ListViewTest, DeletingRowsTellsTheParentWhileTheRowIsStillThere) {
     HWND list = MakeList(0);
     for (int i = 0; i < 3; ++i)
         AddRow(list, i, u"row", 100 + i);
-    log.lines.clear();
+    ClearLines();
     EXPECT_TRUE(ListView_DeleteItem(list, 1));
     EXPECT_FALSE(ListView_DeleteItem(list, 5));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"delete 1 data 101"}));
-    EXPECT_EQ(log.countSeenOnDelete, 3);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"delete 1 data 101"}));
+    EXPECT_EQ(countSeenOnDelete, 3);
     EXPECT_EQ(ListView_GetItemCount(list), 2);
 
-    log.lines.clear();
+    ClearLines();
     EXPECT_TRUE(ListView_DeleteAllItems(list));
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(Lines(),
               (std::vector<std::string>{"delete all", "delete 0 data 100", "delete 1 data 102"}));
     EXPECT_EQ(ListView_GetItemCount(list), 0);
 
     // A parent that answers the first notification with TRUE wants no more of them.
     AddRow(list, 0, u"row", 7);
-    log.deleteAllAnswer = TRUE;
-    log.lines.clear();
+    deleteAllAnswer = TRUE;
+    ClearLines();
     ListView_DeleteAllItems(list);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"delete all"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"delete all"}));
 
     // Destroying the list deletes its rows the same way, so owners can free their data.
-    log.deleteAllAnswer = 0;
+    deleteAllAnswer = 0;
     AddRow(list, 0, u"a", 1);
     AddRow(list, 1, u"b", 2);
-    log.lines.clear();
+    ClearLines();
     DestroyWindow(list);
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(Lines(),
               (std::vector<std::string>{"delete all", "delete 0 data 1", "delete 1 data 2"}));
 }
 
@@ -323,13 +321,13 @@ TEST_F(ListViewTest, StateChangesReportOldAndNewStatesRowByRow) {
     HWND list = MakeList(LVS_SINGLESEL);
     for (int i = 0; i < 3; ++i)
         AddRow(list, i, u"row", 10 + i);
-    log.lines.clear();
+    ClearLines();
     const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
     ListView_SetItemState(list, 0, both, both);
     ListView_SetItemState(list, 0, both, both); // no change, no notification
     ListView_SetItemState(list, 2, both, both);
     ListView_SetItemState(list, 2, 0, LVIS_SELECTED);
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(Lines(),
               (std::vector<std::string>{
                   "changed 0 0->3 mask 8",
                   "changed 0 3->0 mask 8", // the old row loses both before the new one gains them
@@ -339,13 +337,13 @@ TEST_F(ListViewTest, StateChangesReportOldAndNewStatesRowByRow) {
     EXPECT_EQ(ListView_GetItemState(list, 2, LVIS_FOCUSED | LVIS_SELECTED), LVIS_FOCUSED);
 
     // Changing the text or data is a change too, but not one of the state.
-    log.lines.clear();
+    ClearLines();
     LVITEMW item{};
     item.mask = LVIF_PARAM;
     item.iItem = 1;
     item.lParam = 99;
     ListView_SetItem(list, &item);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"changed 1 0->0 mask 4"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"changed 1 0->0 mask 4"}));
 }
 
 TEST_F(ListViewTest, SingleSelectionKeepsOneRowAndMultipleSelectionKeepsMany) {
@@ -371,7 +369,7 @@ TEST_F(ListViewTest, SingleSelectionKeepsOneRowAndMultipleSelectionKeepsMany) {
 }
 
 TEST_F(ListViewTest, OwnerDrawnRowsAreMeasuredOnceAndEachVisibleRowIsDrawn) {
-    log.measuredHeight = 20;
+    measuredHeight = 20;
     HWND list =
         MakeList(LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER, 10,
                  30, 200, 90);
@@ -381,14 +379,16 @@ TEST_F(ListViewTest, OwnerDrawnRowsAreMeasuredOnceAndEachVisibleRowIsDrawn) {
     ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Pump();
     InvalidateRect(list, nullptr, TRUE);
-    log.draws.clear();
+    heard.Clear(WM_DRAWITEM);
     Pump();
 
-    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "measure type 102"), 1);
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "measure type 102"), 1);
     // Four whole rows of 20 pixels and the top of a fifth fit in 90 pixels.
-    ASSERT_EQ(log.draws.size(), 5u);
-    for (std::size_t i = 0; i < log.draws.size(); ++i) {
-        const DRAWITEMSTRUCT& draw = log.draws[i];
+    const std::vector<DRAWITEMSTRUCT> draws = Draws();
+    ASSERT_EQ(draws.size(), 5u);
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        const DRAWITEMSTRUCT& draw = draws[i];
         const int top = static_cast<int>(i) * 20;
         EXPECT_EQ(draw.CtlType, ODT_LISTVIEW);
         EXPECT_EQ(draw.CtlID, 1008u);
@@ -407,16 +407,17 @@ TEST_F(ListViewTest, OwnerDrawnRowsAreMeasuredOnceAndEachVisibleRowIsDrawn) {
 
     // With redrawing off, changes wait; turning it on draws the rows again.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    log.draws.clear();
+    heard.Clear(WM_DRAWITEM);
     ListView_DeleteAllItems(list);
     AddRow(list, 0, u"row", 9);
     Pump();
-    EXPECT_TRUE(log.draws.empty());
+    EXPECT_TRUE(Draws().empty());
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     Pump();
-    ASSERT_EQ(log.draws.size(), 1u);
-    EXPECT_EQ(log.draws[0].itemData, 9u);
-    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "measure type 102"), 1);
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].itemData, 9u);
+    const std::vector<std::string> linesAfter = Lines();
+    EXPECT_EQ(std::count(linesAfter.begin(), linesAfter.end(), "measure type 102"), 1);
 }
 
 TEST_F(ListViewTest, TwoQuickTapsOnARowAreADoubleTapAndSlowOrSplitTapsAreNot) {
@@ -429,21 +430,22 @@ TEST_F(ListViewTest, TwoQuickTapsOnARowAreADoubleTapAndSlowOrSplitTapsAreNot) {
     ListView_GetItemRect(list, 2, &third, LVIR_BOUNDS);
     const int x = 20, y1 = (second.top + second.bottom) / 2, y2 = (third.top + third.bottom) / 2;
     const auto doubleTaps = [this] {
-        return std::count_if(log.lines.begin(), log.lines.end(),
+        const std::vector<std::string> lines = Lines();
+        return std::count_if(lines.begin(), lines.end(),
                              [](const std::string& line) { return line.rfind("dblclk", 0) == 0; });
     };
 
-    log.lines.clear();
+    ClearLines();
     Tap(list, x, y1);
     Sleep(200);
     Tap(list, x, y1);
     EXPECT_EQ(doubleTaps(), 1);
-    EXPECT_EQ(log.lines.back(), "dblclk 1");
+    EXPECT_EQ(Lines().back(), "dblclk 1");
     EXPECT_EQ(GetFocus(), list);
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
 
     // A third tap starts a new pair; slow taps and taps on two rows are single taps.
-    log.lines.clear();
+    ClearLines();
     Tap(list, x, y1);
     Sleep(kDoubleTapTime + 1);
     Tap(list, x, y1);
@@ -461,7 +463,7 @@ TEST_F(ListViewTest, AParentMayEmptyOrDestroyTheListInsideANotification) {
     for (int i = 0; i < 4; ++i)
         AddRow(list, i, u"row", i);
     // Selecting a row empties the list, as a browser entering a folder does.
-    log.onNotify = [list](const NMHDR* header) {
+    onNotify = [list](const NMHDR* header) {
         const auto* info = reinterpret_cast<const NMLISTVIEW*>(header);
         if (header->code == LVN_ITEMCHANGED && (info->uNewState & LVIS_SELECTED) &&
             info->iItem == 2)
@@ -473,14 +475,14 @@ TEST_F(ListViewTest, AParentMayEmptyOrDestroyTheListInsideANotification) {
     // A double tap closes the list's window, as a dialog that accepts the row does.
     for (int i = 0; i < 4; ++i)
         AddRow(list, i, u"row", i);
-    log.onNotify = [list](const NMHDR* header) {
+    onNotify = [list](const NMHDR* header) {
         if (header->code == NM_DBLCLK)
             DestroyWindow(list);
     };
     Tap(list, 20, 5);
     Tap(list, 20, 5);
     EXPECT_FALSE(IsWindow(list));
-    log.onNotify = nullptr;
+    onNotify = nullptr;
 }
 
 TEST_F(ListViewTest, KeysMoveTheSelectionAndEnsureVisibleScrolls) {
@@ -510,9 +512,9 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndEnsureVisibleScrolls) {
     SendMessageW(list, WM_KEYDOWN, VK_END, 0);
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 29);
     EXPECT_EQ(ListView_GetTopIndex(list), 30 - page);
-    log.lines.clear();
+    ClearLines();
     SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"return"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"return"}));
 
     // Deleting rows at the end pulls the view back so that it stays full.
     for (int i = 0; i < 10; ++i)
@@ -618,8 +620,7 @@ HIMAGELIST MakeIcons() {
 TEST_F(ListViewTest, APopulatedListDrawsIconsTextsHeaderAndScrollBar) {
     for (const int scale : {1, 2}) {
         window::SetScreen(240 * scale, 320 * scale, 96 * scale);
-        HWND top = CreateWindowExW(0, u"ListViewTestParent", u"files", WS_VISIBLE, 0, 0,
-                                   240 * scale, 320 * scale, nullptr, nullptr, nullptr, nullptr);
+        HWND top = heard.Create(u"files", WS_VISIBLE, RECT{0, 0, 240 * scale, 320 * scale});
         SetForegroundWindow(top);
         const int s = window::Scaled(1);
         HWND list = CreateWindowExW(

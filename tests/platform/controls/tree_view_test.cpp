@@ -8,6 +8,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,6 @@ struct Notice {
     std::string textDuringNotice; // the old item's text, read back while the notice is handled
 };
 
-class TreeViewTest;
-TreeViewTest* current = nullptr;
-
 class TreeViewTest : public ::testing::Test {
 protected:
     static constexpr int kTreeId = 1007;
@@ -42,19 +40,26 @@ protected:
         kernel::SetClockMode(kernel::ClockMode::Virtual);
         SetScreenDpi(96);
         controls::RegisterControlClasses();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW parentClass{};
-            parentClass.lpfnWndProc = &ParentProc;
-            parentClass.lpszClassName = u"TreeViewTestParent";
-            parentClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-            RegisterClassW(&parentClass);
-            registered = true;
-        }
-        current = this;
-        parent = CreateWindowExW(0, u"TreeViewTestParent", u"parent", WS_VISIBLE, 0, 0,
-                                 window::ScreenWidth(), window::ScreenHeight(), nullptr, nullptr,
-                                 nullptr, nullptr);
+        heard.Only({WM_NOTIFY, WM_CONTEXTMENU});
+        heard.Describe([this](testing_support::RecordedMessage& message) {
+            DescribeToParent(message);
+            return true;
+        });
+        heard.Answer(WM_NOTIFY, [this](HWND, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            if (onNotice)
+                onNotice(*notice);
+            auto veto = vetoes.find(notice->hdr.code);
+            return veto != vetoes.end() ? veto->second : 0;
+        });
+        heard.Answer(WM_CONTEXTMENU, [](HWND, WPARAM, LPARAM) { return LRESULT{0}; });
+        heard.Answer(WM_ERASEBKGND, [](HWND window, WPARAM wParam, LPARAM) {
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_WINDOW));
+            return LRESULT{1};
+        });
+        parent = MakeParent();
         tree = MakeTree(window::Scaled(200), window::Scaled(200));
     }
 
@@ -63,7 +68,6 @@ protected:
             DestroyWindow(parent);
         if (images)
             ImageList_Destroy(images);
-        current = nullptr;
         SetScreenDpi(96);
     }
 
@@ -75,28 +79,41 @@ protected:
                                nullptr);
     }
 
-    static LRESULT ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (!current)
-            return DefWindowProcW(window, message, wParam, lParam);
-        if (message == WM_NOTIFY) {
-            const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
-            Notice record{notice->hdr.code,       notice->action,        notice->itemOld.hItem,
-                          notice->itemOld.lParam, notice->itemNew.hItem, {}};
-            if (notice->hdr.code == TVN_DELETEITEMW)
-                record.textDuringNotice = current->Text(notice->itemOld.hItem);
-            current->notices.push_back(record);
-            EXPECT_EQ(notice->hdr.idFrom, static_cast<UINT_PTR>(kTreeId));
-            EXPECT_EQ(wParam, static_cast<WPARAM>(kTreeId));
-            if (current->onNotice)
-                current->onNotice(*notice);
-            auto veto = current->vetoes.find(notice->hdr.code);
-            return veto != current->vetoes.end() ? veto->second : 0;
+    // The parent, as large as the screen, on a white ground.
+    HWND MakeParent() {
+        return heard.Create(u"parent", WS_VISIBLE,
+                            RECT{0, 0, window::ScreenWidth(), window::ScreenHeight()});
+    }
+
+    // What the parent hears: each notice, with the old item's text read back while it is
+    // handled, and where each context menu was asked for.
+    void DescribeToParent(testing_support::RecordedMessage& message) {
+        if (message.message == WM_CONTEXTMENU) {
+            message.detail = POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+            return;
         }
-        if (message == WM_CONTEXTMENU) {
-            current->contextMenus.push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
+        const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(message.lParam);
+        Notice record{notice->hdr.code,       notice->action,        notice->itemOld.hItem,
+                      notice->itemOld.lParam, notice->itemNew.hItem, {}};
+        if (notice->hdr.code == TVN_DELETEITEMW)
+            record.textDuringNotice = Text(notice->itemOld.hItem);
+        message.detail = record;
+        EXPECT_EQ(notice->hdr.idFrom, static_cast<UINT_PTR>(kTreeId));
+        EXPECT_EQ(message.wParam, static_cast<WPARAM>(kTreeId));
+    }
+
+    std::vector<Notice> Notices() const {
+        std::vector<Notice> notices;
+        for (const testing_support::RecordedMessage& message : heard.Messages({WM_NOTIFY}))
+            notices.push_back(message.Detail<Notice>());
+        return notices;
+    }
+    void ClearNotices() { heard.Clear(WM_NOTIFY); }
+    std::vector<POINT> ContextMenus() const {
+        std::vector<POINT> points;
+        for (const testing_support::RecordedMessage& message : heard.Messages({WM_CONTEXTMENU}))
+            points.push_back(message.Detail<POINT>());
+        return points;
     }
 
     static void Pump() {
@@ -158,7 +175,7 @@ protected:
 
     std::vector<std::string> DeletedTexts() const {
         std::vector<std::string> texts;
-        for (const Notice& notice : notices) {
+        for (const Notice& notice : Notices()) {
             if (notice.code == TVN_DELETEITEMW)
                 texts.push_back(notice.textDuringNotice);
         }
@@ -212,9 +229,8 @@ protected:
     HWND parent = nullptr;
     HWND tree = nullptr;
     HIMAGELIST images = nullptr;
-    std::vector<Notice> notices;
+    testing_support::MessageRecorder heard;
     std::map<UINT, LRESULT> vetoes;
-    std::vector<POINT> contextMenus;
     std::function<void(const NMTREEVIEWW&)> onNotice;
 };
 
@@ -298,17 +314,17 @@ TEST_F(TreeViewTest, DeletingASubtreeNotifiesEveryItemChildrenFirstWithItsData) 
     Insert(b, TVI_LAST, u"D", 4);
     Insert(a, TVI_LAST, u"E", 5);
     Insert(TVI_ROOT, TVI_LAST, u"F", 6);
-    notices.clear();
+    ClearNotices();
 
     EXPECT_TRUE(TreeView_DeleteItem(tree, a));
     // Each item can still be read while its notice is handled, so the parent can free its data.
     EXPECT_EQ(DeletedTexts(), (std::vector<std::string>{"C", "D", "B", "E", "A"}));
     std::vector<LPARAM> params;
-    for (const Notice& notice : notices)
+    for (const Notice& notice : Notices())
         params.push_back(notice.oldParam);
     EXPECT_EQ(params, (std::vector<LPARAM>{3, 4, 2, 5, 1}));
-    EXPECT_EQ(notices.front().oldItem, c);
-    EXPECT_EQ(notices.back().oldItem, a);
+    EXPECT_EQ(Notices().front().oldItem, c);
+    EXPECT_EQ(Notices().back().oldItem, a);
     EXPECT_EQ(Outline(), "F");
     EXPECT_EQ(TreeView_GetCount(tree), 1u);
     EXPECT_EQ(Text(b), "<none>");
@@ -316,14 +332,14 @@ TEST_F(TreeViewTest, DeletingASubtreeNotifiesEveryItemChildrenFirstWithItsData) 
 
     // TVI_ROOT deletes everything, and so does destroying the control.
     Insert(TVI_ROOT, TVI_LAST, u"G", 7);
-    notices.clear();
+    ClearNotices();
     EXPECT_TRUE(TreeView_DeleteAllItems(tree));
     EXPECT_EQ(DeletedTexts(), (std::vector<std::string>{"F", "G"}));
     EXPECT_EQ(TreeView_GetCount(tree), 0u);
 
     HTREEITEM h = Insert(TVI_ROOT, TVI_LAST, u"H", 8);
     Insert(h, TVI_LAST, u"I", 9);
-    notices.clear();
+    ClearNotices();
     DestroyWindow(tree);
     EXPECT_EQ(DeletedTexts(), (std::vector<std::string>{"I", "H"}));
 }
@@ -334,12 +350,12 @@ TEST_F(TreeViewTest, DeletingTheSelectionMovesItToASiblingOrTheParent) {
     HTREEITEM c = Insert(a, TVI_LAST, u"C");
     TreeView_Expand(tree, a, TVE_EXPAND);
     TreeView_SelectItem(tree, b);
-    notices.clear();
+    ClearNotices();
     TreeView_DeleteItem(tree, b);
     EXPECT_EQ(TreeView_GetSelection(tree), c);
-    ASSERT_FALSE(notices.empty());
-    EXPECT_EQ(notices.front().code, TVN_SELCHANGEDW);
-    EXPECT_EQ(notices.front().newItem, c);
+    ASSERT_FALSE(Notices().empty());
+    EXPECT_EQ(Notices().front().code, TVN_SELCHANGEDW);
+    EXPECT_EQ(Notices().front().newItem, c);
     TreeView_DeleteItem(tree, c);
     EXPECT_EQ(TreeView_GetSelection(tree), a);
     TreeView_DeleteAllItems(tree);
@@ -553,15 +569,15 @@ TEST_F(TreeViewTest, ExpandCollapseAndToggleChangeTheStateWithNotices) {
     HTREEITEM a = Insert(TVI_ROOT, TVI_LAST, u"A");
     HTREEITEM b = Insert(a, TVI_LAST, u"B");
     HTREEITEM leaf = Insert(TVI_ROOT, TVI_LAST, u"leaf");
-    notices.clear();
+    ClearNotices();
 
     EXPECT_TRUE(TreeView_Expand(tree, a, TVE_EXPAND));
     EXPECT_TRUE(State(a) & TVIS_EXPANDED);
-    ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0].code, TVN_ITEMEXPANDINGW);
-    EXPECT_EQ(notices[1].code, TVN_ITEMEXPANDEDW);
-    EXPECT_EQ(notices[1].action, TVE_EXPAND);
-    EXPECT_EQ(notices[1].newItem, a);
+    ASSERT_EQ(Notices().size(), 2u);
+    EXPECT_EQ(Notices()[0].code, TVN_ITEMEXPANDINGW);
+    EXPECT_EQ(Notices()[1].code, TVN_ITEMEXPANDEDW);
+    EXPECT_EQ(Notices()[1].action, TVE_EXPAND);
+    EXPECT_EQ(Notices()[1].newItem, a);
 
     // Collapsing hides the selected child, and the selection moves up to the collapsed item.
     TreeView_SelectItem(tree, b);
@@ -585,7 +601,7 @@ TEST_F(TreeViewTest, ExpandCollapseAndToggleChangeTheStateWithNotices) {
 
     // Collapse-reset also deletes the children, with their notices.
     TreeView_Expand(tree, a, TVE_EXPAND);
-    notices.clear();
+    ClearNotices();
     EXPECT_TRUE(TreeView_Expand(tree, a, TVE_COLLAPSE | TVE_COLLAPSERESET));
     EXPECT_EQ(DeletedTexts(), std::vector<std::string>{"B"});
     EXPECT_EQ(Outline(), "A,leaf");
@@ -608,11 +624,11 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndExpandAndCollapse) {
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        notices.clear();
+        ClearNotices();
         SendMessageW(tree, WM_KEYDOWN, steps[i].key, 0);
         EXPECT_EQ(Text(TreeView_GetSelection(tree)), steps[i].selected);
         EXPECT_EQ((State(a) & TVIS_EXPANDED) != 0, steps[i].expanded);
-        for (const Notice& notice : notices) {
+        for (const Notice& notice : Notices()) {
             if (notice.code == TVN_SELCHANGEDW) {
                 EXPECT_EQ(notice.action, TVC_BYKEYBOARD);
             }
@@ -642,7 +658,7 @@ TEST_F(TreeViewTest, AParentMayDestroyTheTreeInsideANotice) {
         Insert(a, TVI_LAST, u"B");
         Insert(TVI_ROOT, TVI_LAST, u"C");
         TreeView_SelectItem(tree, a);
-        notices.clear();
+        ClearNotices();
         const HWND doomed = tree;
         onNotice = [&test, doomed](const NMTREEVIEWW& notice) {
             if (notice.hdr.code == test.code && IsWindow(doomed))
@@ -689,13 +705,13 @@ TEST_F(TreeViewTest, TheStylusSelectsItemsAndOpensFolders) {
     const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
 
     const RECT label = LabelRect(c);
-    notices.clear();
+    ClearNotices();
     Tap({label.left + 2, (label.top + label.bottom) / 2});
     EXPECT_EQ(TreeView_GetSelection(tree), c);
     EXPECT_EQ(GetFocus(), tree);
-    ASSERT_FALSE(notices.empty());
-    EXPECT_EQ(notices.back().code, TVN_SELCHANGEDW);
-    EXPECT_EQ(notices.back().action, TVC_BYMOUSE);
+    ASSERT_FALSE(Notices().empty());
+    EXPECT_EQ(Notices().back().code, TVN_SELCHANGEDW);
+    EXPECT_EQ(Notices().back().action, TVC_BYMOUSE);
 
     // The button opens a folder without selecting it.
     const RECT alpha = LabelRect(a);
@@ -727,9 +743,9 @@ TEST_F(TreeViewTest, TapAndHoldSelectsTheItemAndReachesTheParentAsContextMenu) {
     window::StylusTapAndHold(onB.x, onB.y);
     Pump();
     EXPECT_EQ(TreeView_GetSelection(tree), b);
-    ASSERT_EQ(contextMenus.size(), 1u);
-    EXPECT_EQ(contextMenus[0].x, onB.x);
-    EXPECT_EQ(contextMenus[0].y, onB.y);
+    ASSERT_EQ(ContextMenus().size(), 1u);
+    EXPECT_EQ(ContextMenus()[0].x, onB.x);
+    EXPECT_EQ(ContextMenus()[0].y, onB.y);
 
     // Beside the items the gesture still arrives, and the selection stays.
     Sleep(1000);
@@ -737,7 +753,7 @@ TEST_F(TreeViewTest, TapAndHoldSelectsTheItemAndReachesTheParentAsContextMenu) {
     window::StylusTapAndHold(beside.x, beside.y);
     Pump();
     EXPECT_EQ(TreeView_GetSelection(tree), b);
-    EXPECT_EQ(contextMenus.size(), 2u);
+    EXPECT_EQ(ContextMenus().size(), 2u);
 }
 
 TEST_F(TreeViewTest, ScrollingKeepsTheSelectionInView) {
@@ -863,9 +879,7 @@ TEST_F(TreeViewTest, APopulatedTreeLooksRight) {
             ImageList_Destroy(images);
         images = nullptr;
         SetScreenDpi(dpi);
-        parent = CreateWindowExW(0, u"TreeViewTestParent", u"parent", WS_VISIBLE, 0, 0,
-                                 window::ScreenWidth(), window::ScreenHeight(), nullptr, nullptr,
-                                 nullptr, nullptr);
+        parent = MakeParent();
         // Eight rows high, so that the scroll bar shows.
         tree = MakeTree(window::ScreenWidth() - window::Scaled(8), window::Scaled(150));
         UseImages({0x3060C0, 0xE0A020, 0x20A040, 0x808080});

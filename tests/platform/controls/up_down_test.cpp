@@ -15,15 +15,6 @@ constexpr int kSpinId = 1013;
 constexpr int kBoxId = 1002;
 constexpr DWORD kSpinnerStyle = 0x277; // wrapping, side arrows, arrow keys, the list as buddy
 
-INT_PTR RecordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG)
-        return TRUE;
-    if (basic_test::heard && message == WM_COMMAND && lParam)
-        basic_test::heard->push_back("command " + std::to_string(LOWORD(wParam)) + " " +
-                                     std::to_string(HIWORD(wParam)));
-    return FALSE;
-}
-
 class UpDownTest : public BasicControlTest {
 protected:
     // A dialog with a one-row list and its spinner above a text box, as a step kind is chosen.
@@ -46,8 +37,7 @@ protected:
                                         u"Tahoma",
                                         items,
                                         3};
-        HWND dialog =
-            CreateDialogIndirectParamW(nullptr, &dialogTemplate, parent, &RecordingDialogProc, 0);
+        HWND dialog = heard.CreateDialog(dialogTemplate, parent);
         HWND list = GetDlgItem(dialog, kListId);
         for (const WCHAR* kind : {u"Run", u"Press Key", u"Key Down"})
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
@@ -55,7 +45,7 @@ protected:
         SetForegroundWindow(dialog);
         SetFocus(list);
         PumpDialog(dialog);
-        messages.clear();
+        heard.Clear();
         return dialog;
     }
 
