@@ -1,6 +1,8 @@
 // The entry function, the single-instance rule, ShowRequest and the start-up worker threads.
 #include "app/start_up.h"
 
+#include "app/base/dialog_base.h"
+
 #include "app/hotkeys.h"
 #include "app/main_window.h"
 #include "app/base/settings.h"
@@ -20,7 +22,6 @@
 namespace {
 
 struct StartUpState {
-    HWND currentDialog = nullptr;
     // The start-up workers read the menu tree; Exit stops them before it frees the tree.
     HANDLE stopWork = nullptr;
     HANDLE workDone = nullptr; // set when the last worker has ended
@@ -95,7 +96,7 @@ void StartWorker(LPTHREAD_START_ROUTINE work, MainWindow* main) {
 }
 
 void ShowEditor(HWND mainWindow) {
-    HWND front = state->currentDialog;
+    HWND front = CurrentDialog();
     if (!front || front == mainWindow)
         front = mainWindow;
     ShowWindow(mainWindow, SW_SHOWRESTORE);
@@ -106,8 +107,6 @@ void ShowEditor(HWND mainWindow) {
 
 } // namespace
 
-HWND CurrentDialog() { return state->currentDialog; }
-void SetCurrentDialog(HWND dialog) { state->currentDialog = dialog; }
 
 ShowRequestCode RequestCodeOf(LPCWSTR commandLine) {
     const WCHAR* line = commandLine ? commandLine : u"";

@@ -29,7 +29,3 @@ void StartUpWork(ShowRequestCode startCode);
 void StopStartUpWork();
 
 DWORD CloseMSStartWindow(LPVOID);
-
-// The topmost open editor dialog, per process.
-HWND CurrentDialog();
-void SetCurrentDialog(HWND dialog);

@@ -1,0 +1,51 @@
+// DirectoryListing: the sorted subfolder and file names of one folder, filtered by extensions;
+// the listing behind the shortcut import and the file browser.
+#pragma once
+
+#include "platform/types.h"
+
+// A growable array of owned names, each in a buffer of kPathSize units. The names belong to the
+// DirectoryListing that fills the list.
+class NameList {
+public:
+    NameList(int initialCapacity, int growth);
+    virtual ~NameList();
+    NameList(const NameList&) = delete;
+    NameList& operator=(const NameList&) = delete;
+
+    // Copies name (cut to 259 units) to the end; false when no memory was left.
+    bool Add(const WCHAR* name);
+    // The name at index, or null past the end.
+    const WCHAR* At(int index) const;
+    int Count() const { return count; }
+    // Sorts the names with CompareNames.
+    void Sort(bool ascending);
+
+    int count = 0;
+    WCHAR** names = nullptr;
+    int initialCapacity;
+    int growth;
+    int capacity = 0;
+};
+
+class DirectoryListing {
+public:
+    // Lists folder (which ends with "\") at once: subfolders into folders, and unless
+    // foldersOnly the files whose extension matches a pattern (or every file for a pattern
+    // starting with "*") into files; both sorted ascending. A folder that cannot be listed
+    // gives empty lists.
+    DirectoryListing(const WCHAR* folder, const WCHAR* const* patterns, int patternCount,
+                     bool foldersOnly);
+    virtual ~DirectoryListing();
+    DirectoryListing(const DirectoryListing&) = delete;
+    DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+    NameList folders{32, 8};
+    NameList files{64, 8};
+    const WCHAR* const* patterns;
+    int patternCount;
+};
+
+// Unit by unit as unsigned 16-bit values, no case folding: negative when a sorts before b (for
+// ascending; the other way round otherwise), 0 when equal; a prefix sorts first.
+int CompareNames(const WCHAR* a, const WCHAR* b, bool ascending);
