@@ -13,14 +13,16 @@ struct Attachment {
     WNDPROC next = nullptr;
 };
 
+// Never destroyed, so that a recorder that outlives the test (a static one) may still detach
+// itself during the host's static destruction.
 std::mutex& AttachmentLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::map<HWND, Attachment>& Attachments() {
-    static std::map<HWND, Attachment> attachments;
-    return attachments;
+    static auto* attachments = new std::map<HWND, Attachment>;
+    return *attachments;
 }
 
 void Attach(HWND window, Attachment attachment) {
@@ -146,13 +148,16 @@ MessageRecorder::~MessageRecorder() {
             SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(next));
 }
 
-HWND MessageRecorder::Create(const WCHAR* title, DWORD style, RECT rect, HWND parent, int id) {
+MessageRecorder::MessageRecorder() {
     WNDCLASSW windowClass{};
-    if (!GetClassInfoW(nullptr, kRecorderClass, &windowClass)) {
-        windowClass.lpfnWndProc = &RecorderProc;
-        windowClass.lpszClassName = kRecorderClass;
-        RegisterClassW(&windowClass);
-    }
+    if (GetClassInfoW(nullptr, kRecorderClass, &windowClass))
+        return;
+    windowClass.lpfnWndProc = &RecorderProc;
+    windowClass.lpszClassName = kRecorderClass;
+    RegisterClassW(&windowClass);
+}
+
+HWND MessageRecorder::Create(const WCHAR* title, DWORD style, RECT rect, HWND parent, int id) {
     return CreateWindowExW(0, kRecorderClass, title, style, rect.left, rect.top,
                            rect.right - rect.left, rect.bottom - rect.top, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, this);

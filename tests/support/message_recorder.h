@@ -17,8 +17,8 @@
 
 namespace testing_support {
 
-// The class of the recorder's own windows. A window of this class that no recorder made (a
-// dialog item, say) behaves as a plain window.
+// The class of the recorder's own windows, there once a recorder has been made. A window of this
+// class that no recorder made (a dialog item, say) behaves as a plain window.
 inline constexpr const WCHAR* kRecorderClass = u"MessageRecorder";
 
 struct RecordedMessage {
@@ -50,7 +50,8 @@ public:
     // Answers a message instead of the window's own procedure; nullopt passes it on.
     using Handler = std::function<std::optional<LRESULT>(HWND, WPARAM, LPARAM)>;
 
-    MessageRecorder() = default;
+    // Registers the recorder's class the first time.
+    MessageRecorder();
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;

@@ -795,18 +795,12 @@ TEST_F(TreeViewTest, ScrollingKeepsTheSelectionInView) {
     EXPECT_EQ(TreeView_GetFirstVisible(tree), rows[21]);
 }
 
-int paints = 0;
-LRESULT CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_PAINT)
-        ++paints;
-    return CallWindowProcW(treeProc, window, message, wParam, lParam);
-}
-
 TEST_F(TreeViewTest, RedrawOffHoldsPaintingUntilOneRepaint) {
-    treeProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongW(tree, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CountPaints)));
+    testing_support::MessageRecorder paints;
+    paints.Only({WM_PAINT});
+    paints.Subclass(tree);
     Pump();
-    paints = 0;
+    paints.Clear();
     SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
     HTREEITEM folder = Insert(TVI_ROOT, TVI_LAST, u"folder");
     HTREEITEM last = nullptr;
@@ -815,10 +809,10 @@ TEST_F(TreeViewTest, RedrawOffHoldsPaintingUntilOneRepaint) {
     TreeView_Expand(tree, folder, TVE_EXPAND);
     TreeView_SelectItem(tree, last);
     Pump();
-    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(paints.Messages().size(), 0u);
     SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
     Pump();
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(paints.Messages().size(), 1u);
     // The selection made while redrawing was off is scrolled into view.
     RECT rect{};
     RECT client;

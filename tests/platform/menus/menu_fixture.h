@@ -6,6 +6,7 @@
 #include "platform/kernel/scheduler.h"
 #include "platform/menus/menus.h"
 #include "platform/window/window_manager.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,18 @@ struct Drawn {
     SIZE bitmap; // of the bitmap selected into the DC, 0 x 0 when none
 };
 
-// What the owner window received and how it answers.
+// What the owner window heard and how it answers.
 struct OwnerLog {
-    std::vector<std::string> events; // "init <position>", "command <id>", "menuchar <c>"
-    std::vector<HMENU> initialised;
-    std::vector<Measured> measured;
-    std::vector<Drawn> drawn;
-    std::vector<HMENU> menuCharMenus;
+    // "init <position>", "command <id>" and "menuchar <c> <flags>", in order.
+    std::vector<std::string> Events() const;
+    void ClearEvents();
+    std::vector<HMENU> Initialised() const; // wParam of each WM_INITMENUPOPUP
+    std::vector<Measured> MeasuredItems() const;
+    std::vector<Drawn> DrawnItems() const;
+    void ClearDrawn() { heard.Clear(WM_DRAWITEM); }
+    std::vector<HMENU> MenuCharMenus() const;
+
+    testing_support::MessageRecorder heard;
     std::deque<std::function<void()>> script; // one step per WM_ENTERIDLE
     bool scriptRanOut = false;
     UINT measureWidth = 80;
@@ -47,6 +53,7 @@ struct OwnerLog {
     std::function<void(WPARAM, LPARAM)> hotkey;
 };
 
+// The running test's.
 OwnerLog& Log();
 
 class MenuTest : public ::testing::Test {

@@ -25,7 +25,7 @@ HMENU OwnerDrawnMenu(int count, std::initializer_list<int> grayed = {}) {
 
 std::vector<ULONG_PTR> MeasuredData() {
     std::vector<ULONG_PTR> data;
-    for (const Measured& m : Log().measured)
+    for (const Measured& m : Log().MeasuredItems())
         data.push_back(m.itemData);
     return data;
 }
@@ -34,10 +34,10 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOncePerShowingAndDrawnWithRectsAndS
     HMENU menu = OwnerDrawnMenu(3, {1});
     Then([&] {
         EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x11, 0x22, 0x33}));
-        EXPECT_EQ(Log().measured[0].itemID, 100u);
-        ASSERT_EQ(Log().drawn.size(), 3u);
+        EXPECT_EQ(Log().MeasuredItems()[0].itemID, 100u);
+        ASSERT_EQ(Log().DrawnItems().size(), 3u);
         for (int i = 0; i < 3; ++i) {
-            const Drawn& d = Log().drawn[static_cast<std::size_t>(i)];
+            const Drawn d = Log().DrawnItems()[static_cast<std::size_t>(i)];
             EXPECT_EQ(d.itemData, 0x11u * static_cast<unsigned>(i + 1));
             EXPECT_EQ(d.action, ODA_DRAWENTIRE);
             EXPECT_EQ(d.menu, menu);
@@ -49,26 +49,26 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOncePerShowingAndDrawnWithRectsAndS
             EXPECT_EQ(d.bitmap.cx, 80);
             EXPECT_EQ(d.bitmap.cy, 66);
         }
-        EXPECT_EQ(Log().drawn[0].state, 0u);
-        EXPECT_EQ(Log().drawn[1].state, ODS_GRAYED);
-        Log().drawn.clear();
+        EXPECT_EQ(Log().DrawnItems()[0].state, 0u);
+        EXPECT_EQ(Log().DrawnItems()[1].state, ODS_GRAYED);
+        Log().ClearDrawn();
         Press(VK_DOWN);
     });
     Then([&] {
-        ASSERT_EQ(Log().drawn.size(), 1u);
-        EXPECT_EQ(Log().drawn[0].itemData, 0x11u);
-        EXPECT_EQ(Log().drawn[0].state, ODS_SELECTED);
-        EXPECT_EQ(Log().drawn[0].action, ODA_SELECT);
-        Log().drawn.clear();
+        ASSERT_EQ(Log().DrawnItems().size(), 1u);
+        EXPECT_EQ(Log().DrawnItems()[0].itemData, 0x11u);
+        EXPECT_EQ(Log().DrawnItems()[0].state, ODS_SELECTED);
+        EXPECT_EQ(Log().DrawnItems()[0].action, ODA_SELECT);
+        Log().ClearDrawn();
         Press(VK_DOWN); // past the grayed entry
     });
     Then([&] {
-        ASSERT_EQ(Log().drawn.size(), 2u);
-        EXPECT_EQ(Log().drawn[0].itemData, 0x11u);
-        EXPECT_EQ(Log().drawn[0].state, 0u);
-        EXPECT_EQ(Log().drawn[1].itemData, 0x33u);
-        EXPECT_EQ(Log().drawn[1].state, ODS_SELECTED);
-        EXPECT_EQ(Log().measured.size(), 3u) << "drawing again measures nothing";
+        ASSERT_EQ(Log().DrawnItems().size(), 2u);
+        EXPECT_EQ(Log().DrawnItems()[0].itemData, 0x11u);
+        EXPECT_EQ(Log().DrawnItems()[0].state, 0u);
+        EXPECT_EQ(Log().DrawnItems()[1].itemData, 0x33u);
+        EXPECT_EQ(Log().DrawnItems()[1].state, ODS_SELECTED);
+        EXPECT_EQ(Log().MeasuredItems().size(), 3u) << "drawing again measures nothing";
         Press(VK_RETURN);
     });
     EXPECT_EQ(Track(menu, TPM_RETURNCMD | TPM_NONOTIFY), 102u);
@@ -76,7 +76,7 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOncePerShowingAndDrawnWithRectsAndS
     // The next showing measures afresh.
     ThenPress({VK_ESCAPE});
     Track(menu);
-    EXPECT_EQ(Log().measured.size(), 6u);
+    EXPECT_EQ(Log().MeasuredItems().size(), 6u);
     DestroyMenu(menu);
 }
 
@@ -126,17 +126,17 @@ TEST_F(MenuTest, OnlyEntriesInViewAreDrawnInATallOwnerDrawnMenu) {
     HMENU menu = OwnerDrawnMenu(100);
     std::size_t drawnAtFirst = 0;
     Then([&] {
-        drawnAtFirst = Log().drawn.size();
+        drawnAtFirst = Log().DrawnItems().size();
         Press(VK_UP);
     });
     Then([&] {
-        EXPECT_EQ(Log().drawn.back().itemData, 0x11u * 100);
-        EXPECT_EQ(Log().drawn.back().state, ODS_SELECTED);
-        EXPECT_EQ(Log().drawn.back().bitmap.cy, 2200);
+        EXPECT_EQ(Log().DrawnItems().back().itemData, 0x11u * 100);
+        EXPECT_EQ(Log().DrawnItems().back().state, ODS_SELECTED);
+        EXPECT_EQ(Log().DrawnItems().back().bitmap.cy, 2200);
         Press(VK_ESCAPE);
     });
     Track(menu);
-    EXPECT_EQ(Log().measured.size(), 100u);
+    EXPECT_EQ(Log().MeasuredItems().size(), 100u);
     // 320 pixels less the border and the two arrow strips show 13 entries of 22 and part of a 14th.
     EXPECT_EQ(drawnAtFirst, 14u);
     DestroyMenu(menu);
@@ -145,12 +145,12 @@ TEST_F(MenuTest, OnlyEntriesInViewAreDrawnInATallOwnerDrawnMenu) {
 TEST_F(MenuTest, AMenuTallerThanTheTallestBitmapIsDrawnThroughAPartOfIt) {
     HMENU menu = OwnerDrawnMenu(1000); // 22000 pixels
     Then([&] {
-        EXPECT_EQ(Log().drawn.front().bitmap.cy, 16384);
-        Log().drawn.clear();
+        EXPECT_EQ(Log().DrawnItems().front().bitmap.cy, 16384);
+        Log().ClearDrawn();
         Press(VK_UP);
     });
     Then([&] {
-        const Drawn& last = Log().drawn.back();
+        const Drawn last = Log().DrawnItems().back();
         EXPECT_EQ(last.itemData, 0x11u * 1000);
         EXPECT_EQ(last.rect.bottom, 16384) << "the bitmap moved to the menu's end";
         EXPECT_TRUE(menus::OpenMenus().at(0).entries[999].visible);
@@ -179,7 +179,7 @@ TEST_F(MenuTest, MenuCharactersAskTheOwnerAndFollowItsAnswer) {
         {'6', MAKELPARAM(9, MNC_EXECUTE), 0, 1, -1}, // no such entry
     };
     for (const MenuCharCase& c : cases) {
-        Log().events.clear();
+        Log().ClearEvents();
         HMENU sub = OwnerDrawnMenu(1);
         HMENU menu = OwnerDrawnMenu(2);
         AppendMenuW(menu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub),
@@ -203,8 +203,9 @@ TEST_F(MenuTest, MenuCharactersAskTheOwnerAndFollowItsAnswer) {
             EXPECT_EQ(levels, c.levels) << "key " << c.key;
             EXPECT_EQ(highlighted, c.highlighted) << "key " << c.key;
         }
-        EXPECT_EQ(Log().events.at(0), std::string("menuchar ") + static_cast<char>(c.key) + " 16");
-        EXPECT_EQ(Log().menuCharMenus.back(), menu);
+        EXPECT_EQ(Log().Events().at(0),
+                  std::string("menuchar ") + static_cast<char>(c.key) + " 16");
+        EXPECT_EQ(Log().MenuCharMenus().back(), menu);
         EXPECT_FALSE(Log().scriptRanOut);
         DestroyMenu(menu);
     }
@@ -219,7 +220,7 @@ TEST_F(MenuTest, TypedCharactersReachTheOwnerAndMnemonicsChooseInTextMenus) {
     DestroyMenu(drawn);
 
     // A text menu answers its own mnemonics and never asks the owner.
-    Log().events.clear();
+    Log().ClearEvents();
     HMENU text = TextMenu({u"&Preview", u"&Hide", u"E&xit", u"&Help"});
     ThenPress({'X'});
     EXPECT_EQ(Track(text), 102u);
@@ -234,7 +235,8 @@ TEST_F(MenuTest, TypedCharactersReachTheOwnerAndMnemonicsChooseInTextMenus) {
         Press(VK_RETURN);
     });
     EXPECT_EQ(Track(text), 103u);
-    EXPECT_TRUE(std::none_of(Log().events.begin(), Log().events.end(),
+    const std::vector<std::string> events = Log().Events();
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(),
                              [](const std::string& e) { return e.rfind("menuchar", 0) == 0; }));
     DestroyMenu(text);
 }

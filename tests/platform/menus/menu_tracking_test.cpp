@@ -101,8 +101,8 @@ TEST_F(MenuTest, SubmenusOpenAndCloseOneLevelAtATime) {
     });
     EXPECT_EQ(Track(root), 0u);
     // The tracked menu at 0, then File at 0, Edit at 1, Other at 1 of Edit.
-    EXPECT_EQ(Log().events, (std::vector<std::string>{"init 0", "init 0", "init 1", "init 1"}));
-    EXPECT_EQ(Log().initialised, (std::vector<HMENU>{root, file, edit, other}));
+    EXPECT_EQ(Log().Events(), (std::vector<std::string>{"init 0", "init 0", "init 1", "init 1"}));
+    EXPECT_EQ(Log().Initialised(), (std::vector<HMENU>{root, file, edit, other}));
     DestroyMenu(root);
 }
 
@@ -122,7 +122,7 @@ TEST_F(MenuTest, TheChoiceIsReturnedOrPostedAsACommandAsTheFlagsSay) {
         {TPM_NONOTIFY, TRUE, {}},
     };
     for (const ResultCase& c : cases) {
-        Log().events.clear();
+        Log().ClearEvents();
         HMENU sub = CreatePopupMenu();
         AppendMenuW(sub, MF_STRING, pointerId, u"Mail");
         HMENU menu = TextMenu({u"Alpha"});
@@ -130,16 +130,16 @@ TEST_F(MenuTest, TheChoiceIsReturnedOrPostedAsACommandAsTheFlagsSay) {
         ThenPress({VK_UP, VK_RIGHT, VK_RETURN});
         EXPECT_EQ(Track(menu, c.flags), c.returned);
         Pump();
-        EXPECT_EQ(Log().events, c.events) << "flags " << c.flags;
+        EXPECT_EQ(Log().Events(), c.events) << "flags " << c.flags;
         DestroyMenu(menu);
     }
     // Cancelled: 0, and no command.
-    Log().events.clear();
+    Log().ClearEvents();
     HMENU menu = TextMenu({u"Alpha"});
     ThenPress({VK_ESCAPE});
     EXPECT_EQ(Track(menu, 0), TRUE);
     Pump();
-    EXPECT_EQ(Log().events, (std::vector<std::string>{"init 0"}));
+    EXPECT_EQ(Log().Events(), (std::vector<std::string>{"init 0"}));
     DestroyMenu(menu);
 }
 
@@ -169,8 +169,7 @@ TEST_F(MenuTest, TheMenuTakesTheKeysWhenAnotherThreadIsInFrontAndClosesWhenItCom
     HANDLE other = CreateThread(
         nullptr, 0,
         [](LPVOID) -> DWORD {
-            otherWindow = CreateWindowExW(0, u"MenuOwner", u"other", WS_VISIBLE, 0, 0, 240, 320,
-                                          nullptr, nullptr, nullptr, nullptr);
+            otherWindow = Log().heard.Create(u"other", WS_VISIBLE, RECT{0, 0, 240, 320});
             SetForegroundWindow(otherWindow);
             SetEvent(ready);
             WaitForSingleObject(finish, INFINITE);

@@ -144,16 +144,16 @@ TEST_F(FullScreenTest, DoneDoesNothingWithoutTheButtonOrWhileTheDialogIsDisabled
     HWND owner = MakeOwner();
     shell::PressDone(owner);
     Pump();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Heard().empty());
     SetWindowLongW(owner, GWL_EXSTYLE, GetWindowLongW(owner, GWL_EXSTYLE) | WS_EX_CAPTIONOKBTN);
     EnableWindow(owner, FALSE);
     shell::PressDone(owner);
     Pump();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Heard().empty());
     EnableWindow(owner, TRUE);
     shell::PressDone(owner);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"command 1"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"command 1"}));
     DestroyWindow(owner);
 }
 
@@ -190,12 +190,12 @@ TEST_F(FullScreenTest, TheBackKeyReachesTheFocusedControlAsABackspace) {
     HWND owner = MakeOwner();
     HWND edit = MakeChild(owner);
     SetFocus(edit);
-    messages.clear();
+    heard.Clear();
     SHSendBackToFocusWindow(WM_HOTKEY, VK_ESCAPE, MAKELPARAM(0, VK_ESCAPE));
     SHSendBackToFocusWindow(WM_HOTKEY, VK_ESCAPE, MAKELPARAM(MOD_KEYUP, VK_ESCAPE));
     SHSendBackToFocusWindow(WM_HOTKEY, 100, MAKELPARAM(MOD_KEYUP, VK_F9));
     SHSendBackToFocusWindow(WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_EQ(messages, (std::vector<std::string>{"keydown 8", "char 8", "keyup 8"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"keydown 8", "char 8", "keyup 8"}));
     DestroyWindow(owner);
 }
 

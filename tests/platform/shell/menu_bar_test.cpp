@@ -142,9 +142,9 @@ TEST_F(MenuBarTest, SoftKeysSendTheirCommandsToTheOwner) {
     shell::PressSoftKey(bar, 2);
     shell::PressSoftKey(bar, -1);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"command 40033", "command 40032"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"command 40033", "command 40032"}));
 
-    messages.clear();
+    heard.Clear();
     const std::uint64_t before = shell::MenuBarGeneration();
     EXPECT_TRUE(SendMessageW(bar, TB_ENABLEBUTTON, 40033, FALSE));
     EXPECT_FALSE(SendMessageW(bar, TB_ENABLEBUTTON, 12345, FALSE));
@@ -152,13 +152,13 @@ TEST_F(MenuBarTest, SoftKeysSendTheirCommandsToTheOwner) {
     EXPECT_EQ(Captions(bar), (std::vector<std::string>{"OK", "Cancel disabled"}));
     shell::PressSoftKey(bar, 1);
     Pump();
-    EXPECT_TRUE(messages.empty()) << "a disabled button does nothing";
+    EXPECT_TRUE(Heard().empty()) << "a disabled button does nothing";
 
     // While the owner is disabled (a modal dialog of its own is open) its bar does nothing.
     EnableWindow(owner, FALSE);
     shell::PressSoftKey(bar, 0);
     Pump();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Heard().empty());
     DestroyWindow(owner);
 }
 
@@ -185,10 +185,11 @@ TEST_F(MenuBarTest, ADropDownTellsTheOwnerItsButtonAndOpensAboveTheSoftKey) {
     };
     shell::PressSoftKey(bar, 1);
     Pump();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front(), "initmenupopup 40019");
-    EXPECT_EQ(initMenus.front(), editMenu);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "command 40022"), 1);
+    ASSERT_FALSE(Heard().empty());
+    EXPECT_EQ(Heard().front(), "initmenupopup 40019");
+    EXPECT_EQ(InitMenus().front(), editMenu);
+    const std::vector<std::string> heardLines = Heard();
+    EXPECT_EQ(std::count(heardLines.begin(), heardLines.end(), "command 40022"), 1);
     EXPECT_EQ(captionsWhileOpen, (std::vector<std::string>{"File v", "Edit v open"}));
     EXPECT_EQ(Captions(bar), (std::vector<std::string>{"File v", "Edit v"}));
     ASSERT_EQ(seen.size(), 1u);
@@ -200,7 +201,7 @@ TEST_F(MenuBarTest, ADropDownTellsTheOwnerItsButtonAndOpensAboveTheSoftKey) {
 
     // The left button's menu starts at the left edge.
     seen.clear();
-    messages.clear();
+    heard.Clear();
     onIdle = [&] {
         if (!seen.empty())
             return;
@@ -213,8 +214,10 @@ TEST_F(MenuBarTest, ADropDownTellsTheOwnerItsButtonAndOpensAboveTheSoftKey) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].rect.left, strip.left);
     EXPECT_EQ(seen[0].rect.bottom, strip.top);
-    EXPECT_EQ(messages.front(), "initmenupopup 40013");
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "command 40015"), 0) << "cancelled";
+    EXPECT_EQ(Heard().front(), "initmenupopup 40013");
+    const std::vector<std::string> afterCancel = Heard();
+    EXPECT_EQ(std::count(afterCancel.begin(), afterCancel.end(), "command 40015"), 0)
+        << "cancelled";
     DestroyWindow(owner);
 }
 
@@ -243,7 +246,8 @@ TEST_F(MenuBarTest, PressingAnotherSoftKeyWhileADropDownIsOpenSwitchesMenus) {
     EXPECT_TRUE(menus::OpenMenus().empty());
     const std::vector<std::string> inits{"initmenupopup 40019", "initmenupopup 40013"};
     std::vector<std::string> barInits;
-    std::copy_if(messages.begin(), messages.end(), std::back_inserter(barInits),
+    const std::vector<std::string> heardLines = Heard();
+    std::copy_if(heardLines.begin(), heardLines.end(), std::back_inserter(barInits),
                  [](const std::string& line) { return line.starts_with("initmenupopup 400"); });
     EXPECT_EQ(barInits, inits);
     DestroyWindow(owner);
@@ -256,7 +260,7 @@ TEST_F(MenuBarTest, ADropDownWithoutItsSubmenuOpensNothing) {
     shell::PressSoftKey(bar, 0);
     shell::PressSoftKey(bar, 1);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"command 2"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"command 2"}));
     DestroyWindow(owner);
 }
 
@@ -279,12 +283,12 @@ TEST_F(MenuBarTest, TheBackKeyOverrideReportsPressAndReleaseToTheOwner) {
         SetForegroundWindow(owner);
         SetFocus(focus);
         EXPECT_TRUE(SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, override.flags));
-        messages.clear();
+        heard.Clear();
         keybd_event(VK_ESCAPE, 0, 0, 0);
         Pump();
         keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
         Pump();
-        EXPECT_EQ(messages, override.expected);
+        EXPECT_EQ(Heard(), override.expected);
         DestroyWindow(owner);
     }
 }
@@ -296,11 +300,11 @@ TEST_F(MenuBarTest, TheBackKeyGoesItsNormalWayWhenTheOwnerIsNotInFront) {
     HWND other = MakeOwner();
     SetForegroundWindow(other);
     SetFocus(other);
-    messages.clear();
+    heard.Clear();
     keybd_event(VK_ESCAPE, 0, 0, 0);
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"keydown 27", "keyup 27"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"keydown 27", "keyup 27"}));
     DestroyWindow(other);
     DestroyWindow(owner);
 }
@@ -324,7 +328,7 @@ TEST_F(MenuBarTest, EscapeClosesAnOpenMenuOfTheOwnerInsteadOfReachingItAsAHotkey
     Pump();
     EXPECT_TRUE(sent);
     EXPECT_TRUE(menus::OpenMenus().empty());
-    for (const std::string& line : messages)
+    for (const std::string& line : Heard())
         EXPECT_FALSE(line.starts_with("hotkey")) << line;
     DestroyWindow(owner);
 }
@@ -342,7 +346,7 @@ TEST_F(MenuBarTest, ABackPressThatClosesTheOwnersMenuIsTheKeysOnlyEffect) {
         if (pressed || menus::OpenMenus().empty())
             return;
         pressed = true;
-        messages.clear();
+        heard.Clear();
         keybd_event(VK_ESCAPE, 0, 0, 0);
     };
     shell::PressSoftKey(bar, 0);
@@ -351,14 +355,14 @@ TEST_F(MenuBarTest, ABackPressThatClosesTheOwnersMenuIsTheKeysOnlyEffect) {
     EXPECT_TRUE(menus::OpenMenus().empty());
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     Pump();
-    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(Heard(), std::vector<std::string>{});
 
     // The next press and release are the owner's again.
     keybd_event(VK_ESCAPE, 0, 0, 0);
     Pump();
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"hotkey 27 0 27", "hotkey 27 4096 27"}));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"hotkey 27 0 27", "hotkey 27 4096 27"}));
     DestroyWindow(owner);
 }
 

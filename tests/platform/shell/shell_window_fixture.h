@@ -5,6 +5,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,33 @@ protected:
         : image_{"shelltest", nullptr, resources},
           self_(u"\\Windows\\shelltest.exe", u"", &image_) {
         kernel::SetClockMode(kernel::ClockMode::Virtual);
-        current_ = this;
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW windowClass{};
-            windowClass.lpfnWndProc = &Record;
-            windowClass.lpszClassName = u"ShellTestOwner";
-            RegisterClassW(&windowClass);
-            registered = true;
-        }
+        heard.Only({WM_COMMAND, WM_INITMENUPOPUP, WM_HOTKEY, WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+        heard.Describe([](testing_support::RecordedMessage& message) {
+            if (message.message == WM_COMMAND)
+                message.line = "command " + std::to_string(message.CommandId());
+            return true;
+        });
+        // The recorded messages end here; none reaches DefWindowProcW.
+        for (UINT message :
+             {WM_COMMAND, WM_INITMENUPOPUP, WM_HOTKEY, WM_KEYDOWN, WM_KEYUP, WM_CHAR})
+            heard.Answer(message, [](HWND, WPARAM, LPARAM) { return LRESULT{0}; });
+        heard.Answer(WM_ENTERIDLE, [this](HWND, WPARAM, LPARAM) {
+            if (onIdle)
+                onIdle();
+            return LRESULT{0};
+        });
     }
-    ~ShellWindowTest() override { current_ = nullptr; }
 
     HWND MakeOwner() {
-        HWND window = CreateWindowExW(0, u"ShellTestOwner", u"owner", WS_VISIBLE | WS_POPUP, 0, 0,
-                                      240, 320, nullptr, nullptr, nullptr, nullptr);
+        HWND window = heard.Create(u"owner", WS_VISIBLE | WS_POPUP, RECT{0, 0, 240, 320});
         SetForegroundWindow(window);
         SetFocus(window);
         Pump();
-        messages.clear();
+        heard.Clear();
         return window;
     }
     HWND MakeChild(HWND parent) {
-        return CreateWindowExW(0, u"ShellTestOwner", u"child", WS_VISIBLE | WS_CHILD, 0, 0, 50, 20,
-                               parent, nullptr, nullptr, nullptr);
+        return heard.Create(u"child", WS_VISIBLE | WS_CHILD, RECT{0, 0, 50, 20}, parent);
     }
 
     // Handles everything queued for this thread.
@@ -54,48 +58,20 @@ protected:
     }
 
     // What the recording windows received, one line a message.
-    std::vector<std::string> messages;
-    std::vector<HMENU> initMenus; // wParam of each WM_INITMENUPOPUP
+    std::vector<std::string> Heard() const { return heard.Lines(); }
+    // wParam of each WM_INITMENUPOPUP.
+    std::vector<HMENU> InitMenus() const {
+        std::vector<HMENU> menus;
+        for (const testing_support::RecordedMessage& message : heard.Messages({WM_INITMENUPOPUP}))
+            menus.push_back(reinterpret_cast<HMENU>(message.wParam));
+        return menus;
+    }
+
+    testing_support::MessageRecorder heard;
     // Called at each WM_ENTERIDLE, while a menu owned by a recording window waits for input.
     std::function<void()> onIdle;
 
 private:
-    static LRESULT Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        ShellWindowTest* test = current_;
-        if (!test)
-            return DefWindowProcW(window, message, wParam, lParam);
-        switch (message) {
-        case WM_COMMAND:
-            test->messages.push_back("command " + std::to_string(LOWORD(wParam)));
-            return 0;
-        case WM_INITMENUPOPUP:
-            test->messages.push_back("initmenupopup " + std::to_string(LOWORD(lParam)));
-            test->initMenus.push_back(reinterpret_cast<HMENU>(wParam));
-            return 0;
-        case WM_HOTKEY:
-            test->messages.push_back("hotkey " + std::to_string(wParam) + " " +
-                                     std::to_string(LOWORD(lParam)) + " " +
-                                     std::to_string(HIWORD(lParam)));
-            return 0;
-        case WM_KEYDOWN:
-            test->messages.push_back("keydown " + std::to_string(wParam));
-            return 0;
-        case WM_KEYUP:
-            test->messages.push_back("keyup " + std::to_string(wParam));
-            return 0;
-        case WM_CHAR:
-            test->messages.push_back("char " + std::to_string(wParam));
-            return 0;
-        case WM_ENTERIDLE:
-            if (test->onIdle)
-                test->onIdle();
-            return 0;
-        default:
-            return DefWindowProcW(window, message, wParam, lParam);
-        }
-    }
-
-    static inline ShellWindowTest* current_ = nullptr;
     kernel::ProgramImage image_;
     kernel::AttachedProcess self_;
 };

@@ -5,6 +5,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
+#include "tests/support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,54 +15,34 @@
 
 namespace {
 
-// Every message a test window receives, in order.
-std::vector<std::string>* recorded = nullptr;
-
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (recorded) {
-        switch (message) {
-        case WM_DESTROY: {
-            WCHAR title[32] = {0};
-            GetWindowTextW(window, title, 32);
-            recorded->push_back("destroy " + WideToUtf8(title));
-            break;
-        }
-        case WM_KEYDOWN:
-            recorded->push_back("keydown " + std::to_string(wParam) +
-                                ((GetKeyState(VK_SHIFT) & 0x8000) ? " shift" : ""));
-            break;
-        case WM_KEYUP: recorded->push_back("keyup " + std::to_string(wParam)); break;
-        case WM_CHAR: recorded->push_back("char " + std::to_string(wParam)); break;
-        case WM_HOTKEY:
-            recorded->push_back("hotkey " + std::to_string(wParam) + " " + std::to_string(LOWORD(lParam)) + " " +
-                                std::to_string(HIWORD(lParam)));
-            break;
-        case WM_USER + 1: recorded->push_back("user thread " + std::to_string(GetCurrentThreadId())); return 42;
-        default: break;
-        }
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
+// The recorder of the running test, for the subclass procedure below.
+testing_support::MessageRecorder* recorder = nullptr;
 
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel::SetClockMode(kernel::ClockMode::Virtual);
-        recorded = &messages;
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW windowClass{};
-            windowClass.lpfnWndProc = &RecordingProc;
-            windowClass.lpszClassName = u"TestWindow";
-            RegisterClassW(&windowClass);
-            registered = true;
-        }
+        recorder = &heard;
+        // Every message of these kinds a test window receives, in order.
+        heard.Only({WM_DESTROY, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_HOTKEY, WM_USER + 1});
+        heard.Describe([](testing_support::RecordedMessage& message) {
+            if (message.message == WM_DESTROY) {
+                WCHAR title[32] = {0};
+                GetWindowTextW(message.window, title, 32);
+                message.line = "destroy " + WideToUtf8(title);
+            } else if (message.message == WM_KEYDOWN && (GetKeyState(VK_SHIFT) & 0x8000)) {
+                message.line += " shift";
+            } else if (message.message == WM_USER + 1) {
+                message.line = "user thread " + std::to_string(GetCurrentThreadId());
+            }
+            return true;
+        });
+        heard.Answer(WM_USER + 1, [](HWND, WPARAM, LPARAM) { return LRESULT{42}; });
     }
-    void TearDown() override { recorded = nullptr; }
+    void TearDown() override { recorder = nullptr; }
 
     HWND MakeWindow(const WCHAR* title, HWND parent = nullptr, DWORD style = WS_VISIBLE) {
-        return CreateWindowExW(0, u"TestWindow", title, style | (parent ? WS_CHILD : 0), 0, 0, 100, 100, parent,
-                               nullptr, nullptr, nullptr);
+        return heard.Create(title, style | (parent ? WS_CHILD : 0), RECT{0, 0, 100, 100}, parent);
     }
 
     // Handles everything queued for this thread.
@@ -74,16 +55,17 @@ protected:
     }
 
     kernel::AttachedProcess self{u"\\Windows\\windowtest.exe"};
-    std::vector<std::string> messages;
+    testing_support::MessageRecorder heard;
 };
 
 TEST_F(WindowTest, DestroyingAWindowDestroysItsChildrenFirst) {
     HWND parent = MakeWindow(u"parent");
     HWND child = MakeWindow(u"child", parent);
     MakeWindow(u"grandchild", child);
-    messages.clear();
+    heard.Clear();
     EXPECT_TRUE(DestroyWindow(parent));
-    EXPECT_EQ(messages, (std::vector<std::string>{"destroy grandchild", "destroy child", "destroy parent"}));
+    EXPECT_EQ(heard.Lines(),
+              (std::vector<std::string>{"destroy grandchild", "destroy child", "destroy parent"}));
     EXPECT_FALSE(IsWindow(child));
 }
 
@@ -107,8 +89,8 @@ TEST_F(WindowTest, CrossThreadSendIsHandledOnTheOwnersThreadWhileItWaits) {
     WaitForSingleObject(worker, INFINITE);
     CloseHandle(worker);
     EXPECT_EQ(result.load(), 42);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "user thread " + std::to_string(GetCurrentThreadId()));
+    ASSERT_EQ(heard.Lines().size(), 2u);
+    EXPECT_EQ(heard.Lines()[0], "user thread " + std::to_string(GetCurrentThreadId()));
 }
 
 TEST_F(WindowTest, QuitMessageEndsTheLoopWithItsCode) {
@@ -120,9 +102,10 @@ TEST_F(WindowTest, QuitMessageEndsTheLoopWithItsCode) {
 }
 
 TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
-    static kernel::ProgramImage image{"finder", [](HINSTANCE, LPCWSTR) -> int {
-                                          return FindWindowW(u"TestWindow", u"Target") ? 1 : 0;
-                                      }};
+    static kernel::ProgramImage image{
+        "finder", [](HINSTANCE, LPCWSTR) -> int {
+            return FindWindowW(testing_support::kRecorderClass, u"Target") ? 1 : 0;
+        }};
     HWND window = MakeWindow(u"Target");
     auto process = kernel::StartProcess(&image, u"\\finder.exe", u"");
     HANDLE handle = kernel::AddHandle(process);
@@ -131,15 +114,15 @@ TEST_F(WindowTest, FindWindowFindsAWindowOfAnotherProcess) {
     GetExitCodeProcess(handle, &code);
     CloseHandle(handle);
     EXPECT_EQ(code, 1u);
-    EXPECT_EQ(FindWindowW(u"testwindow", nullptr), window);
-    EXPECT_EQ(FindWindowW(u"TestWindow", u"Missing"), nullptr);
+    EXPECT_EQ(FindWindowW(u"messagerecorder", nullptr), window);
+    EXPECT_EQ(FindWindowW(testing_support::kRecorderClass, u"Missing"), nullptr);
     DestroyWindow(window);
 }
 
 WNDPROC originalProc = nullptr;
 LRESULT SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_KEYDOWN && recorded) {
-        recorded->push_back("subclass " + std::to_string(wParam));
+    if (message == WM_KEYDOWN && recorder) {
+        recorder->Note("subclass " + std::to_string(wParam));
         if (wParam == VK_RIGHT)
             return 0; // swallowed before the window sees it
     }
@@ -150,13 +133,17 @@ TEST_F(WindowTest, SubclassSeesKeysBeforeTheWindow) {
     HWND window = MakeWindow(u"keys");
     SetForegroundWindow(window);
     SetFocus(window);
-    originalProc = reinterpret_cast<WNDPROC>(SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-    ASSERT_EQ(originalProc, &RecordingProc);
-    messages.clear();
+    originalProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+    WNDCLASSW windowClass{};
+    ASSERT_TRUE(GetClassInfoW(nullptr, testing_support::kRecorderClass, &windowClass));
+    ASSERT_EQ(originalProc, windowClass.lpfnWndProc);
+    heard.Clear();
     keybd_event(VK_RIGHT, 0, 0, 0);
     keybd_event(VK_DOWN, 0, 0, 0);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"subclass 39", "subclass 40", "keydown 40"}));
+    EXPECT_EQ(heard.Lines(),
+              (std::vector<std::string>{"subclass 39", "subclass 40", "keydown 40"}));
     DestroyWindow(window);
 }
 
@@ -164,21 +151,22 @@ TEST_F(WindowTest, TranslatedLettersArriveAsCharacters) {
     HWND window = MakeWindow(u"typing");
     SetForegroundWindow(window);
     SetFocus(window);
-    messages.clear();
+    heard.Clear();
     keybd_event('A', 0, 0, 0);
     keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"keydown 65", "char 97", "keyup 65"}));
+    EXPECT_EQ(heard.Lines(), (std::vector<std::string>{"keydown 65", "char 97", "keyup 65"}));
 
     // The key state is the one of the message being handled, not of the keys sent since:
     // Shift is let go before the letter is handled, yet the letter was typed with it.
-    messages.clear();
+    heard.Clear();
     keybd_event(VK_LSHIFT, 0, 0, 0);
     keybd_event('A', 0, 0, 0);
     keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
     keybd_event(VK_LSHIFT, 0, KEYEVENTF_KEYUP, 0);
     Pump();
-    EXPECT_EQ(messages, (std::vector<std::string>{"keydown 160 shift", "keydown 65 shift", "char 65", "keyup 65", "keyup 160"}));
+    EXPECT_EQ(heard.Lines(), (std::vector<std::string>{"keydown 160 shift", "keydown 65 shift",
+                                                       "char 65", "keyup 65", "keyup 160"}));
     DestroyWindow(window);
 }
 
@@ -191,12 +179,12 @@ TEST_F(WindowTest, HotkeysReportPressAndReleaseAndCannotBeTakenTwice) {
     EXPECT_FALSE(RegisterHotKey(other, 1, MOD_KEYUP, VK_F6));
     EXPECT_EQ(GetLastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
 
-    messages.clear();
+    heard.Clear();
     keybd_event(VK_F6, 0, 0, 0);
     keybd_event(VK_F6, 0, KEYEVENTF_KEYUP, 0);
     Pump();
     // The focused window never sees the key.
-    EXPECT_EQ(messages, (std::vector<std::string>{"hotkey 7 0 117", "hotkey 7 4096 117"}));
+    EXPECT_EQ(heard.Lines(), (std::vector<std::string>{"hotkey 7 0 117", "hotkey 7 4096 117"}));
 
     // The system library's export takes the key away, so another window may have it.
     HMODULE coredll = LoadLibraryW(u"coredll.dll");
@@ -226,9 +214,11 @@ INT_PTR EndingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 TEST_F(WindowTest, ModalDialogEndsWithEndDialogsResultAndDisablesItsOwner) {
     HWND owner = MakeWindow(u"owner");
     static const DialogItemTemplate items[] = {
-        {u"TestWindow", u"item", 1001, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 40, 12},
+        {testing_support::kRecorderClass, u"item", 1001, WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 40,
+         12},
     };
-    static const DialogTemplate dialog{DS_SETFONT | WS_POPUP, 0, 0, 0, 160, 100, u"Modal", 8, u"Tahoma", items, 1};
+    static const DialogTemplate dialog{
+        DS_SETFONT | WS_POPUP, 0, 0, 0, 160, 100, u"Modal", 8, u"Tahoma", items, 1};
     static HWND ownerSeen;
     static BOOL ownerEnabledDuring;
     ownerSeen = owner;
@@ -248,10 +238,11 @@ TEST_F(WindowTest, ModalDialogEndsWithEndDialogsResultAndDisablesItsOwner) {
 
 TEST_F(WindowTest, DialogTextsAndChecksGoThroughTheControls) {
     static const DialogItemTemplate items[] = {
-        {u"TestWindow", u"first", 10, WS_VISIBLE, 0, 4, 4, 40, 10},
+        {testing_support::kRecorderClass, u"first", 10, WS_VISIBLE, 0, 4, 4, 40, 10},
     };
     static const DialogTemplate dialog{WS_POPUP, 0, 0, 0, 100, 60, u"Texts", 0, nullptr, items, 1};
-    HWND window = CreateDialogIndirectParamW(nullptr, &dialog, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND window = CreateDialogIndirectParamW(
+        nullptr, &dialog, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(window, nullptr);
     WCHAR buffer[4];
     EXPECT_EQ(GetDlgItemTextW(window, 10, buffer, 4), 3u);
@@ -289,7 +280,8 @@ TEST_F(WindowTest, MessageBoxAnswersKeysAndIsJournaled) {
     CloseHandle(typist);
     const auto lines = journal::Recent();
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines.front().find("\"event\":\"message.box\",\"caption\":\"Confirm\",\"text\":\"Delete it?\",\"buttons\":\"yesno\""),
+    EXPECT_NE(lines.front().find("\"event\":\"message.box\",\"caption\":\"Confirm\",\"text\":"
+                                 "\"Delete it?\",\"buttons\":\"yesno\""),
               std::string::npos)
         << lines.front();
     EXPECT_TRUE(IsWindowEnabled(owner));
@@ -327,18 +319,18 @@ TEST_F(WindowTest, PaintingReachesTheScreen) {
     windowClass.lpfnWndProc = paintRed;
     windowClass.lpszClassName = u"RedWindow";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, u"RedWindow", u"red", WS_VISIBLE | WS_BORDER, 10, 20, 30, 40, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExW(0, u"RedWindow", u"red", WS_VISIBLE | WS_BORDER, 10, 20, 30, 40,
+                                  nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(window::AnyPaintPending());
     Pump();
     EXPECT_FALSE(window::AnyPaintPending());
     gdi::PixelBuffer screen(window::ScreenWidth(), window::ScreenHeight());
     window::ComposeScreen(screen);
-    EXPECT_EQ(screen.At(10, 20), 0x000000u);  // the border
-    EXPECT_EQ(screen.At(11, 21), 0xFF0000u);  // the client area
+    EXPECT_EQ(screen.At(10, 20), 0x000000u); // the border
+    EXPECT_EQ(screen.At(11, 21), 0xFF0000u); // the client area
     EXPECT_EQ(screen.At(38, 58), 0xFF0000u);
     EXPECT_EQ(screen.At(39, 59), 0x000000u);
-    EXPECT_EQ(screen.At(40, 60), 0x000000u);  // outside: the empty screen
+    EXPECT_EQ(screen.At(40, 60), 0x000000u); // outside: the empty screen
     DestroyWindow(window);
 }
 
