@@ -4,6 +4,7 @@
 
 #include "platform/gdi/picture.h"
 #include "platform/shell/file_info.h"
+#include "tests/support/message_recorder.h"
 
 #include <cstdlib>
 #include <deque>
@@ -21,46 +22,6 @@ struct OwnerState {
     std::deque<std::function<void()>> script;
     bool scriptRanOut = false;
 };
-OwnerState* owner = nullptr;
-
-// The owner's procedure as the main window's dialog procedure answers the three requests.
-LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_MEASUREITEM:
-        return MeasureMenuItem(owner->styles, owner->tree,
-                               reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-    case WM_DRAWITEM:
-        return DrawMenuItem(owner->styles, *owner->currentMenuSize, owner->tree, owner->icons,
-                            reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-    case WM_MENUCHAR:
-        return MenuCharToItem(owner->tree, static_cast<WCHAR>(LOWORD(wParam)), HIWORD(wParam),
-                              reinterpret_cast<HMENU>(lParam));
-    case WM_ENTERIDLE: {
-        if (owner->script.empty()) {
-            owner->scriptRanOut = true;
-            EndMenu();
-            return 0;
-        }
-        auto step = std::move(owner->script.front());
-        owner->script.pop_front();
-        step();
-        return 0;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        RECT client;
-        GetClientRect(window, &client);
-        HBRUSH backdrop = CreateSolidBrush(RGB(236, 236, 236));
-        FillRect(dc, &client, backdrop);
-        DeleteObject(backdrop);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
 
 // An entry of a test menu: a command, a separator (null caption) or a pop-up with children.
 struct Entry {
@@ -97,18 +58,49 @@ class TrackingFixture : public RendererFixture {
 protected:
     void SetUp() override {
         RendererFixture::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSW windowClass{};
-            windowClass.lpfnWndProc = &OwnerProc;
-            windowClass.lpszClassName = u"SkinMenuOwner";
-            RegisterClassW(&windowClass);
-            registered = true;
-        }
         state.styles = styles;
         state.currentMenuSize = &currentMenuSize;
         state.tree = tree;
-        owner = &state;
+        AnswerAsTheMainWindow();
+    }
+
+    // The owner's answers, as the main window's dialog procedure answers the three requests.
+    void AnswerAsTheMainWindow() {
+        ownerHeard.Answer(WM_MEASUREITEM, [this](HWND, WPARAM, LPARAM lParam) {
+            return LRESULT{MeasureMenuItem(state.styles, state.tree,
+                                           reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))};
+        });
+        ownerHeard.Answer(WM_DRAWITEM, [this](HWND, WPARAM, LPARAM lParam) {
+            return LRESULT{DrawMenuItem(state.styles, *state.currentMenuSize, state.tree,
+                                        state.icons,
+                                        reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))};
+        });
+        ownerHeard.Answer(WM_MENUCHAR, [this](HWND, WPARAM wParam, LPARAM lParam) {
+            return LRESULT{MenuCharToItem(state.tree, static_cast<WCHAR>(LOWORD(wParam)),
+                                          HIWORD(wParam), reinterpret_cast<HMENU>(lParam))};
+        });
+        ownerHeard.Answer(WM_ENTERIDLE, [this](HWND, WPARAM, LPARAM) {
+            if (state.script.empty()) {
+                state.scriptRanOut = true;
+                EndMenu();
+                return LRESULT{0};
+            }
+            auto step = std::move(state.script.front());
+            state.script.pop_front();
+            step();
+            return LRESULT{0};
+        });
+        ownerHeard.Answer(WM_PAINT, [](HWND window, WPARAM, LPARAM) {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            RECT client;
+            GetClientRect(window, &client);
+            HBRUSH backdrop = CreateSolidBrush(RGB(236, 236, 236));
+            FillRect(dc, &client, backdrop);
+            DeleteObject(backdrop);
+            EndPaint(window, &paint);
+            return LRESULT{0};
+        });
     }
     void TearDown() override {
         EXPECT_TRUE(state.script.empty()) << "script steps left over";
@@ -117,16 +109,14 @@ protected:
             DestroyMenu(menu);
         if (ownerWindow)
             DestroyWindow(ownerWindow);
-        owner = nullptr;
         RendererFixture::TearDown();
     }
 
     void OpenOwner() {
         if (ownerWindow)
             DestroyWindow(ownerWindow);
-        ownerWindow =
-            CreateWindowExW(0, u"SkinMenuOwner", u"owner", WS_VISIBLE, 0, 0, window::ScreenWidth(),
-                            window::ScreenHeight(), nullptr, nullptr, nullptr, nullptr);
+        ownerWindow = ownerHeard.Create(u"owner", WS_VISIBLE,
+                                        RECT{0, 0, window::ScreenWidth(), window::ScreenHeight()});
         SetForegroundWindow(ownerWindow);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -205,6 +195,7 @@ protected:
     }
 
     OwnerState state;
+    testing_support::MessageRecorder ownerHeard;
     HWND ownerWindow = nullptr;
     std::vector<HMENU> built;
 };
