@@ -4,7 +4,8 @@
 
 #include "platform/types.h"
 
-// A growable array of owned names, each in a buffer of kPathSize units. The names belong to the
+// A growable array of owned names, each in a buffer of kPathSize units. When full it grows by
+// the growth step or by its capacity, whichever is more. The names belong to the
 // DirectoryListing that fills the list.
 class NameList {
 public:
