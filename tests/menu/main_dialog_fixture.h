@@ -15,6 +15,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/shots.h"
 
 #include <cstdlib>
 #include <deque>
@@ -87,7 +88,7 @@ inline std::vector<std::string> HotkeysOf(HWND window) {
 
 // Saves the screen for a person to look at, when TALVO_MENU_SHOTS names a folder.
 inline void KeepShot(const std::string& name) {
-    const char* folder = std::getenv("TALVO_MENU_SHOTS");
+    const char* folder = testing_support::ShotFolder();
     if (!folder)
         return;
     gdi::PixelBuffer pixels(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));

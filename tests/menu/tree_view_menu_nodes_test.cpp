@@ -6,6 +6,7 @@
 #include "platform/gdi/picture.h"
 #include "platform/window/window_manager.h"
 #include "tests/menu/menu_test_support.h"
+#include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST_F(TreeViewMenuTest, DefaultMenusLoadIntoTheControlAndFreeTheirItems) {
                                                           MenuIndex::Right)),
                   OutlineOf(menus, menus.roots[0]));
 
-        if (const char* png = std::getenv("TALVO_MENU_TREE_PNG")) {
+        if (const auto png = testing_support::ShotPath("menu_tree.png"); !png.empty()) {
             UpdateWindow(owner);
             gdi::PixelBuffer screen(240, 320);
             window::ComposeScreen(screen);

@@ -13,6 +13,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/resources.h"
 #include "platform/window/window.h"
+#include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,7 @@ TEST_F(IconsTest, SheetShowsEveryPictureOnBothBackgrounds) {
     DeleteObject(highlight);
     DeleteDC(dc);
 
-    if (const char* path = std::getenv("TALVO_ICON_SHEET")) {
+    if (const auto path = testing_support::ShotPath("icons.png"); !path.empty()) {
         std::string png;
         ASSERT_TRUE(gdi::EncodePng(result, png));
         std::ofstream(path, std::ios::binary) << png;

@@ -5,6 +5,7 @@
 #include "platform/gdi/picture.h"
 #include "platform/shell/file_info.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/shots.h"
 
 #include <cstdlib>
 #include <deque>
@@ -246,9 +247,9 @@ TEST_F(TrackingFixture, ASkinnedMenuIsDrawnByTheRendererAndAnsweredByDigitKeys) 
 // soft-key menu with a submenu open and the left one on its "More" page, at both screen sizes.
 // Written only when TALVO_SKIN_SHOTS names a folder.
 TEST_F(TrackingFixture, ScreenshotsOfTheSampleSkins) {
-    const char* shots = std::getenv("TALVO_SKIN_SHOTS");
+    const char* shots = testing_support::ShotFolder();
     if (!shots)
-        GTEST_SKIP() << "set TALVO_SKIN_SHOTS to a folder to write the pictures";
+        GTEST_SKIP() << "set TALVO_TEST_SHOTS to a folder to write the pictures";
     for (const char* skin : {"Default", "Glacier", "Ember", "Ledger"}) {
         for (int dpi : {96, 192}) {
             SetDpi(dpi);

@@ -1,6 +1,6 @@
 // A dialog with every basic control, drawn on the screen at both device sizes. The pixels are
-// checked where each control's look is certain; with TALVO_SHOT_DIR set, the screens are also
-// written there as PNG files for a person to look at.
+// checked where each control's look is certain; with TALVO_TEST_SHOTS naming a folder, the
+// screens are also written there as PNG files for a person to look at.
 #include "basic_fixture.h"
 
 #include "platform/controls/button.h"
@@ -9,9 +9,7 @@
 #include "platform/controls/static_control.h"
 #include "platform/controls/up_down.h"
 #include "platform/gdi/picture.h"
-
-#include <cstdlib>
-#include <fstream>
+#include "tests/support/shots.h"
 
 namespace {
 
@@ -148,14 +146,7 @@ protected:
     }
 
     static void WriteShot(const gdi::PixelBuffer& screen, const char* name) {
-        const char* folder = std::getenv("TALVO_SHOT_DIR");
-        if (!folder || !*folder)
-            return;
-        std::string png;
-        ASSERT_TRUE(gdi::EncodePng(screen, png));
-        std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
-        out.write(png.data(), static_cast<std::streamsize>(png.size()));
-        EXPECT_TRUE(out.good());
+        EXPECT_TRUE(testing_support::WriteShot(screen, name));
     }
 };
 

@@ -9,11 +9,10 @@
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -616,7 +615,7 @@ HIMAGELIST MakeIcons() {
 }
 
 // A file list as the program's file browser shows it, at both screen sizes. The picture is
-// written where TALVO_LIST_VIEW_PNG names a folder, to be looked at.
+// written where TALVO_TEST_SHOTS names a folder, to be looked at.
 TEST_F(ListViewTest, APopulatedListDrawsIconsTextsHeaderAndScrollBar) {
     for (const int scale : {1, 2}) {
         window::SetScreen(240 * scale, 320 * scale, 96 * scale);
@@ -669,14 +668,9 @@ TEST_F(ListViewTest, APopulatedListDrawsIconsTextsHeaderAndScrollBar) {
         EXPECT_EQ(screen.At(2 * s + 1 + client.right - 2, trackY),
                   Pixel(GetSysColor(COLOR_SCROLLBAR)));
 
-        if (const char* folderName = std::getenv("TALVO_LIST_VIEW_PNG")) {
-            std::string png;
-            ASSERT_TRUE(gdi::EncodePng(screen, png));
-            std::ofstream(std::string(folderName) + "/list_view_" + std::to_string(240 * scale) +
-                              ".png",
-                          std::ios::binary)
-                << png;
-        }
+        ASSERT_TRUE(testing_support::WriteShot(screen, "list_view_" + std::to_string(240 * scale) +
+                                                           "x" + std::to_string(320 * scale) +
+                                                           ".png"));
         DestroyWindow(top);
         ImageList_Destroy(icons);
     }

@@ -9,11 +9,10 @@
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -864,7 +863,7 @@ TEST_F(TreeViewTest, CutItemsAreDrawnDimmed) {
 
 // Looks at a populated tree at both screen densities: white ground, dotted lines, a minus
 // button on the open folder, icons, the selection highlighted and the scroll bar. With
-// TALVO_TREE_VIEW_PNG set to a folder, the pictures are written there to be looked at.
+// TALVO_TEST_SHOTS set to a folder, the pictures are written there to be looked at.
 TEST_F(TreeViewTest, APopulatedTreeLooksRight) {
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
@@ -894,13 +893,9 @@ TEST_F(TreeViewTest, APopulatedTreeLooksRight) {
         TreeView_SelectItem(tree, calendar);
         const gdi::PixelBuffer screen = Screen();
 
-        if (const char* folder = std::getenv("TALVO_TREE_VIEW_PNG")) {
-            std::string png;
-            ASSERT_TRUE(gdi::EncodePng(screen, png));
-            std::ofstream(std::string(folder) + "/tree_view_" + std::to_string(dpi) + ".png",
-                          std::ios::binary)
-                << png;
-        }
+        ASSERT_TRUE(testing_support::WriteShot(
+            screen, "tree_view_" + std::to_string(window::ScreenWidth()) + "x" +
+                        std::to_string(window::ScreenHeight()) + ".png"));
 
         RECT client;
         GetClientRect(tree, &client);

@@ -3,9 +3,7 @@
 #include "menu_fixture.h"
 
 #include "platform/gdi/picture.h"
-
-#include <cstdlib>
-#include <fstream>
+#include "tests/support/shots.h"
 
 namespace menus_test {
 namespace {
@@ -256,7 +254,7 @@ void DrawSkinnedEntry(const DRAWITEMSTRUCT& draw) {
 }
 
 // Renders an owner-drawn menu with a submenu open beside a plain one at both screen sizes; with
-// TALVO_MENU_SHOTS set, the screens are also written there as PNG files.
+// TALVO_TEST_SHOTS naming a folder, the screens are also written there as PNG files.
 TEST_F(MenuTest, AnOwnerDrawnMenuWithItsSubmenuOpenLooksRightAtBothScales) {
     static const char16_t* captions[] = {u"1 Contacts", u"2 Notes", u"3 Messages", u"4 Tools"};
     static const char16_t* tools[] = {u"Backlight", u"Copy", u"Paste"};
@@ -307,14 +305,9 @@ TEST_F(MenuTest, AnOwnerDrawnMenuWithItsSubmenuOpenLooksRightAtBothScales) {
         EXPECT_EQ(levels[1].entries[0].rect.bottom - levels[1].entries[0].rect.top,
                   window::Scaled(20));
 
-        if (const char* folder = std::getenv("TALVO_MENU_SHOTS")) {
-            std::string png;
-            ASSERT_TRUE(gdi::EncodePng(screen, png));
-            std::ofstream(std::string(folder) + "/menu_" + std::to_string(scale.width) + "x" +
-                              std::to_string(scale.height) + ".png",
-                          std::ios::binary)
-                << png;
-        }
+        ASSERT_TRUE(testing_support::WriteShot(screen, "popup_menu_" + std::to_string(scale.width) +
+                                                           "x" + std::to_string(scale.height) +
+                                                           ".png"));
         DestroyMenu(menu);
     }
 }
@@ -363,13 +356,8 @@ TEST_F(MenuTest, ATextMenuDrawsArrowsChecksAndSeparatorsInTheMenuColours) {
             for (int x = checked.left; x < checked.left + window::Scaled(16); ++x)
                 mark = mark || screen.At(x, y) == 0x000000u;
         EXPECT_TRUE(mark);
-        if (const char* folder = std::getenv("TALVO_MENU_SHOTS")) {
-            std::string png;
-            ASSERT_TRUE(gdi::EncodePng(screen, png));
-            std::ofstream(std::string(folder) + "/text_menu_" + std::to_string(dpi) + ".png",
-                          std::ios::binary)
-                << png;
-        }
+        ASSERT_TRUE(
+            testing_support::WriteShot(screen, "text_menu_" + std::to_string(dpi) + ".png"));
         DestroyMenu(menu);
     }
 }

@@ -8,7 +8,7 @@
 #include "platform/kernel/process.h"
 #include "platform/window/window_manager.h"
 #include "tests/platform/shell/device_root.h"
-#include "tests/platform/shell/shots.h"
+#include "tests/support/shots.h"
 
 #include <iterator>
 #include <set>
@@ -195,7 +195,7 @@ TEST_F(FileInfoTest, TheFixedPicturesAreDistinctAndMasked) {
         DeleteObject(target);
         DeleteDC(dc);
     }
-    KeepShot(strip, "system_icons.png");
+    testing_support::WriteShot(strip, "system_icons.png");
 }
 
 TEST_F(FileInfoTest, NamesTypesAndAttributes) {

@@ -8,7 +8,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/window_manager.h"
 #include "tests/platform/shell/shell_window_fixture.h"
-#include "tests/platform/shell/shots.h"
+#include "tests/support/shots.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST_F(SoftKeyBarTest, AFullScreenDialogAndItsSoftKeysOnTheScreen) {
         ASSERT_NE(bar, nullptr);
 
         gdi::PixelBuffer screen = Screen(dialog);
-        KeepShot(screen, "full_screen_dialog_" + std::to_string(dpi) + ".png");
+        testing_support::WriteShot(screen, "full_screen_dialog_" + std::to_string(dpi) + ".png");
         shell::SoftKeyBar keys = *shell::SoftKeysOf(bar);
         const RECT strip = shell::SoftKeyBarRect();
         for (int i = 0; i < 2; ++i) {
@@ -157,7 +157,7 @@ TEST_F(SoftKeyBarTest, AFullScreenDialogAndItsSoftKeysOnTheScreen) {
             shot = true;
             Pump();
             gdi::PixelBuffer open = Screen(dialog);
-            KeepShot(open, "soft_key_drop_down_" + std::to_string(dpi) + ".png");
+            testing_support::WriteShot(open, "soft_key_drop_down_" + std::to_string(dpi) + ".png");
             const RECT right = shell::SoftKeyButtonRect(keys, strip, 1);
             EXPECT_NE(open.At(right.left + 4, strip.top + 3),
                       screen.At(right.left + 4, strip.top + 3));
