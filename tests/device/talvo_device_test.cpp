@@ -113,7 +113,10 @@ TEST(TalvoDeviceTest, AnInvisibleDriverNamedInSdlVideoDriverIsTaken) {
         const TalvoDevice device;
         testing_support::ProgramStart start = device.Start({});
         start.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-        start.set = {std::string("SDL_VIDEODRIVER=") + driver};
+        // As with the display's client libraries below, what the driver keeps to the end of the
+        // program is not looked for as a leak of talvo-device.
+        start.set = {std::string("SDL_VIDEODRIVER=") + driver,
+                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
         BackgroundProgram window(start);
         EXPECT_TRUE(WaitFor([&] {
             return device.Journal().find("\"cmdline\":\"-startup\"") != std::string::npos;
