@@ -52,6 +52,7 @@ public:
 
     // Registers the recorder's class the first time.
     MessageRecorder();
+    // Stops hearing its windows, and takes its subclasses off the windows that still live.
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
@@ -65,7 +66,7 @@ public:
     // answer becomes the message's result.
     HWND CreateDialog(const DialogTemplate& dialogTemplate, HWND parent);
     // Records what an existing window receives from now on, and passes it on to the window's
-    // procedure.
+    // procedure. A window is heard by one recorder at a time.
     void Subclass(HWND window);
 
     // Records only these messages, all when none are named.
