@@ -86,7 +86,7 @@ inline std::vector<std::string> HotkeysOf(HWND window) {
     return keys;
 }
 
-// Saves the screen for a person to look at, when TALVO_MENU_SHOTS names a folder.
+// Saves the screen for a person to look at, when TALVO_TEST_SHOTS names a folder.
 inline void KeepShot(const std::string& name) {
     const char* folder = testing_support::ShotFolder();
     if (!folder)

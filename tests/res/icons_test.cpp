@@ -1,7 +1,7 @@
 // Talvo's icons and its bitmap of batch steps, loaded through the program image's resources.
 //
 // The picture docs/icons.png is this file's sheet test writing its sheet:
-//   TALVO_ICON_SHEET=docs/icons.png build/tests/res_tests --gtest_filter='Icons*Sheet*'
+//   TALVO_TEST_SHOTS=docs build/tests/res_tests --gtest_filter='Icons*Sheet*'
 #include "res/resource_ids.h"
 #include "res/resources.h"
 

@@ -245,7 +245,7 @@ TEST_F(TrackingFixture, ASkinnedMenuIsDrawnByTheRendererAndAnsweredByDigitKeys) 
 
 // Pictures of the default look and of each sample skin for the documentation: the right
 // soft-key menu with a submenu open and the left one on its "More" page, at both screen sizes.
-// Written only when TALVO_SKIN_SHOTS names a folder.
+// Written only when TALVO_TEST_SHOTS names a folder.
 TEST_F(TrackingFixture, ScreenshotsOfTheSampleSkins) {
     const char* shots = testing_support::ShotFolder();
     if (!shots)
