@@ -2,8 +2,8 @@
 // press-duration rule that tells a short press (the key's own function) from a hold (the menu).
 #include "app/hotkeys.h"
 
-#include "app/main_window.h"
 #include "app/base/settings.h"
+#include "app/main_window.h"
 #include "app/show_menu.h"
 #include "menu/execute_item.h"
 #include "platform/controls/tree_view.h"
@@ -32,7 +32,9 @@ HWND MainDialog() {
     return main ? main->hwnd : nullptr;
 }
 
-MenuIndex MenuOfIndex(int index) { return index == 0 ? MenuIndex::Right : MenuIndex::Left; }
+MenuIndex MenuOfIndex(int index) {
+    return index == 0 ? MenuIndex::Right : MenuIndex::Left;
+}
 
 // Gives the shell's hotkey on a special key back to its "Tray" window.
 void GiveBackToShell(UINT virtualKey) {
@@ -52,25 +54,28 @@ void TakeFromShell(UINT virtualKey) {
     if (!library)
         return;
     using UnregisterFunc = BOOL (*)(UINT, UINT);
-    auto unregister = reinterpret_cast<UnregisterFunc>(GetProcAddressW(library, u"UnregisterFunc1"));
+    auto unregister =
+        reinterpret_cast<UnregisterFunc>(GetProcAddressW(library, u"UnregisterFunc1"));
     if (unregister)
         unregister(MOD_KEYUP, virtualKey);
     FreeLibrary(library);
 }
 
-void SendKey(UINT virtualKey, DWORD flags) { keybd_event(static_cast<BYTE>(virtualKey), 0, flags, 0); }
+void SendKey(UINT virtualKey, DWORD flags) {
+    keybd_event(static_cast<BYTE>(virtualKey), 0, flags, 0);
+}
 
 // The Back key in the editor: up to the parent node, or hide the editor on a root.
 void BackToParent() {
     MainWindow* main = CurrentMainWindow();
     if (!main || !main->tree)
         return;
-    auto selection = reinterpret_cast<HTREEITEM>(
-        SendMessageW(main->tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    auto selection =
+        reinterpret_cast<HTREEITEM>(SendMessageW(main->tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     if (!selection)
         return;
-    auto parent = reinterpret_cast<HTREEITEM>(
-        SendMessageW(main->tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(selection)));
+    auto parent = reinterpret_cast<HTREEITEM>(SendMessageW(main->tree, TVM_GETNEXTITEM, TVGN_PARENT,
+                                                           reinterpret_cast<LPARAM>(selection)));
     if (parent) {
         SendMessageW(main->tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(parent));
         return;

@@ -38,17 +38,23 @@ INT_PTR OnInitDialog(HWND dialog, PopupHost* host) {
 INT_PTR PopupHostProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     PopupHost* host = state->host;
     switch (message) {
-    case WM_INITDIALOG: return OnInitDialog(dialog, reinterpret_cast<PopupHost*>(lParam));
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog, reinterpret_cast<PopupHost*>(lParam));
     case WM_DRAWITEM:
-    case WM_MEASUREITEM: return host ? SendMessageW(host->owner, message, wParam, lParam) : FALSE;
+    case WM_MEASUREITEM:
+        return host ? SendMessageW(host->owner, message, wParam, lParam) : FALSE;
     case WM_MENUCHAR: {
         const LRESULT answer = host ? SendMessageW(host->owner, message, wParam, lParam) : 0;
         SetWindowLongW(dialog, DWL_MSGRESULT, answer);
         return answer;
     }
-    case WM_CLOSE: DestroyWindow(dialog); return TRUE;
-    case WM_KEYDOWN: return TRUE;
-    default: return DefWindowProcW(dialog, message, wParam, lParam);
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_KEYDOWN:
+        return TRUE;
+    default:
+        return DefWindowProcW(dialog, message, wParam, lParam);
     }
 }
 
@@ -105,8 +111,8 @@ void ShowMenu(bool overToday, MenuIndex menu) {
 
 void PopupHost::Create(HWND ownerWindow) {
     owner = ownerWindow;
-    CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kPopupHostDialogId), nullptr, &PopupHostProc,
-                       reinterpret_cast<LPARAM>(this));
+    CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kPopupHostDialogId), nullptr,
+                       &PopupHostProc, reinterpret_cast<LPARAM>(this));
 }
 
 void PopupHost::Show(int command) {

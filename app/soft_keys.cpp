@@ -26,7 +26,8 @@ constexpr DWORD kValueBytes = 520;
 bool ReadText(HKEY key, const WCHAR* name, WCHAR (&value)[kValueBytes / 2]) {
     DWORD size = kValueBytes;
     DWORD type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+        ERROR_SUCCESS) {
         value[0] = 0;
         return false;
     }
@@ -69,8 +70,8 @@ void Restore(HKEY key, const WCHAR* name, const WCHAR* backupName) {
 HKEY OpenOrCreate(HKEY root, const WCHAR* path) {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        &disposition) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        &key, &disposition) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }

@@ -12,7 +12,8 @@ constexpr LONG kSoftKeyLeft = 1;
 constexpr LONG kSoftKeyBoth = 2;
 
 // The platform's own command of the left soft key, written back when no backup exists.
-inline constexpr const WCHAR* kPlatformStartCommand = u"appman.exe -s BootApps :MSStart tpcutil.dll AMStart";
+inline constexpr const WCHAR* kPlatformStartCommand =
+    u"appman.exe -s BootApps :MSStart tpcutil.dll AMStart";
 
 void RegisterSoftKeys(LONG selection);
 void UnregisterSoftKeys(LONG selection);

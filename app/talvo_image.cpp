@@ -10,6 +10,7 @@
 void RegisterTalvoProgram() {
     static std::once_flag once;
     std::call_once(once, [] {
-        kernel::RegisterProgramImage(kernel::ProgramImage{kTalvoImageName, &TalvoMain, &TalvoResources()});
+        kernel::RegisterProgramImage(
+            kernel::ProgramImage{kTalvoImageName, &TalvoMain, &TalvoResources()});
     });
 }

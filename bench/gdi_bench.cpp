@@ -38,7 +38,9 @@ void BM_ImageListDraw16(benchmark::State& state) {
     gdi::PixelBuffer icon(16, 16, 0xFF00FF);
     for (int y = 3; y < 13; ++y) {
         for (int x = 3; x < 13; ++x)
-            icon.Set(x, y, gdi::Rgb(static_cast<std::uint8_t>(x * 16), 0x80, static_cast<std::uint8_t>(y * 16)));
+            icon.Set(x, y,
+                     gdi::Rgb(static_cast<std::uint8_t>(x * 16), 0x80,
+                              static_cast<std::uint8_t>(y * 16)));
     }
     HBITMAP strip = gdi::CreateBitmapFromPixels(std::move(icon));
     HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);

@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as a batch file, read by the editor's reader, written back and
 // read again, then run by the interpreter on a scratch device.
-#include "fuzz/scratch_device.h"
 #include "batch/batch_file.h"
+#include "fuzz/scratch_device.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
 
@@ -14,7 +14,9 @@
 
 namespace {
 
-const std::filesystem::path& DeviceFolder() { return fuzzing::ScratchDevice("batch-fuzz"); }
+const std::filesystem::path& DeviceFolder() {
+    return fuzzing::ScratchDevice("batch-fuzz");
+}
 
 void WriteHostFile(const std::string& name, const std::string& bytes) {
     fuzzing::WriteDeviceFile(DeviceFolder(), name, bytes.data(), bytes.size());

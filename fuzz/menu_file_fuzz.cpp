@@ -16,7 +16,9 @@
 
 namespace {
 
-const std::filesystem::path& DeviceFolder() { return fuzzing::ScratchDevice("menu-fuzz"); }
+const std::filesystem::path& DeviceFolder() {
+    return fuzzing::ScratchDevice("menu-fuzz");
+}
 
 void WriteHostFile(const std::string& name, const void* data, std::size_t size) {
     fuzzing::WriteDeviceFile(DeviceFolder(), name, data, size);

@@ -25,7 +25,9 @@ inline const std::filesystem::path& ScratchDevice(const char* name) {
     const std::filesystem::path*& folder = ScratchFolderSlot();
     if (folder)
         return *folder;
-    std::string pattern = (std::filesystem::temp_directory_path() / ("talvo-" + std::string(name) + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("talvo-" + std::string(name) + "-XXXXXX"))
+            .string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     folder = new std::filesystem::path(pattern);
@@ -46,8 +48,8 @@ inline const std::filesystem::path& ScratchDevice(const char* name) {
 }
 
 // Writes bytes as the file name at the top of the scratch device's file system.
-inline void WriteDeviceFile(const std::filesystem::path& device, const std::string& name, const void* data,
-                            std::size_t size) {
+inline void WriteDeviceFile(const std::filesystem::path& device, const std::string& name,
+                            const void* data, std::size_t size) {
     std::ofstream out(device / "fs" / name, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

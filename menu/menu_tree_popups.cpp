@@ -223,8 +223,7 @@ MenuItem* MenuTree::TrackMenu(MenuIndex index, HWND ownerWindow) {
     if (!menu)
         return nullptr;
     const bool left = index != MenuIndex::Right;
-    const UINT flags =
-        TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | (left ? 0 : TPM_RIGHTALIGN);
+    const UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_BOTTOMALIGN | (left ? 0 : TPM_RIGHTALIGN);
     const int x = left ? 0 : GetSystemMetrics(SM_CXSCREEN);
     // The bottom edge sits just over the soft-key bar.
     const int y = GetSystemMetrics(SM_CYSCREEN) - static_cast<int>(DisplayScale() * 20.0);

@@ -3,8 +3,8 @@
 
 #include "platform/controls/controls.h"
 #include "platform/kernel/journal.h"
-#include "platform/menus/menus.h"
 #include "platform/kernel/process.h"
+#include "platform/menus/menus.h"
 #include "platform/registry/registry.h"
 #include "platform/storage/storage.h"
 

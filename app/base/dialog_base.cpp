@@ -25,9 +25,9 @@ void DialogBase::InitDialog(HWND dialog, UINT menuBarId) {
         bar.hInstRes = ProgramInstance();
         if (SHCreateMenuBar(&bar)) {
             menuBar = bar.hwndMB;
-            SendMessageW(menuBar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
-                         MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY,
-                                    SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+            SendMessageW(
+                menuBar, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+                MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
         }
     }
     SetCurrentDialog(dialog);
@@ -63,5 +63,9 @@ INT_PTR RunDialogTemplate(UINT templateId, HWND parent, DLGPROC proc, DialogBase
                            reinterpret_cast<LPARAM>(object));
 }
 
-HWND CurrentDialog() { return currentDialog.Get(); }
-void SetCurrentDialog(HWND dialog) { currentDialog.Get() = dialog; }
+HWND CurrentDialog() {
+    return currentDialog.Get();
+}
+void SetCurrentDialog(HWND dialog) {
+    currentDialog.Get() = dialog;
+}

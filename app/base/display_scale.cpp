@@ -21,4 +21,6 @@ void ComputeDisplayScale() {
     ReleaseDC(nullptr, screen);
 }
 
-double DisplayScale() { return scale->value; }
+double DisplayScale() {
+    return scale->value;
+}

@@ -7,4 +7,6 @@ void ComputeDisplayScale();
 // 1.0 until computed.
 double DisplayScale();
 // n pixels at 96 dpi, at the device's scale, truncated toward zero.
-inline int px(int n) { return static_cast<int>(n * DisplayScale()); }
+inline int px(int n) {
+    return static_cast<int>(n * DisplayScale());
+}

@@ -16,4 +16,6 @@ bool BrowseForFile(FileBrowserRequest* request, HWND parent) {
     return browser(request, parent);
 }
 
-void InstallFileBrowser(FileBrowserFunction browser) { installed.Get() = browser; }
+void InstallFileBrowser(FileBrowserFunction browser) {
+    installed.Get() = browser;
+}

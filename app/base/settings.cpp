@@ -142,5 +142,9 @@ int Settings::SaveSettings() const {
     return 1;
 }
 
-Settings* CurrentSettings() { return currentSettings.Get(); }
-void SetCurrentSettings(Settings* settings) { currentSettings = settings; }
+Settings* CurrentSettings() {
+    return currentSettings.Get();
+}
+void SetCurrentSettings(Settings* settings) {
+    currentSettings = settings;
+}

@@ -11,8 +11,12 @@ namespace {
 kernel::ProcessLocal<HINSTANCE> programInstance;
 }
 
-HINSTANCE ProgramInstance() { return programInstance.Get(); }
-void SetProgramInstance(HINSTANCE instance) { programInstance = instance; }
+HINSTANCE ProgramInstance() {
+    return programInstance.Get();
+}
+void SetProgramInstance(HINSTANCE instance) {
+    programInstance = instance;
+}
 
 void LoadResString(WCHAR* buffer, UINT id) {
     LoadStringW(ProgramInstance(), id, buffer, kResStringSize);

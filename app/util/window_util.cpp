@@ -13,7 +13,8 @@ RECT RectInParent(HWND control, HWND parent) {
     GetWindowRect(control, &rect);
     POINT corner{rect.left, rect.top};
     ScreenToClient(parent, &corner);
-    return RECT{corner.x, corner.y, corner.x + (rect.right - rect.left), corner.y + (rect.bottom - rect.top)};
+    return RECT{corner.x, corner.y, corner.x + (rect.right - rect.left),
+                corner.y + (rect.bottom - rect.top)};
 }
 
 } // namespace
@@ -36,7 +37,8 @@ void AlignRight(HWND control, HWND parent, int right, int margin) {
 
 void StretchRight(HWND control, HWND parent, int right, int margin) {
     const RECT rect = RectInParent(control, parent);
-    MoveWindow(control, rect.left, rect.top, right - margin - rect.left, rect.bottom - rect.top, TRUE);
+    MoveWindow(control, rect.left, rect.top, right - margin - rect.left, rect.bottom - rect.top,
+               TRUE);
 }
 
 DWORD ItemOfRow(HWND listView, int row) {

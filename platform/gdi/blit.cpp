@@ -73,8 +73,8 @@ void Blit(const Target& target, IntRect dest, const Source* source, int sourceX,
         sourceY += sourceHeight;
         sourceHeight = -sourceHeight;
     }
-    const bool scaled = mirrorX || mirrorY || sourceWidth != dest.Width() ||
-                        sourceHeight != dest.Height();
+    const bool scaled =
+        mirrorX || mirrorY || sourceWidth != dest.Width() || sourceHeight != dest.Height();
 
     if (!useSource) {
         for (int y = clipped.top; y < clipped.bottom; ++y) {
@@ -217,8 +217,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     return StretchBlit(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop) {
     return StretchBlit(dest, x, y, width, height, source, sourceX, sourceY, sourceWidth,
                        sourceHeight, rop);
 }

@@ -78,7 +78,9 @@ void DrawLine(const Target& target, const PenObject& pen, int x0, int y0, int x1
     }
 }
 
-bool Drawable(const Target& target) { return target.pixels && !target.clip.Empty(); }
+bool Drawable(const Target& target) {
+    return target.pixels && !target.clip.Empty();
+}
 
 } // namespace
 

@@ -86,8 +86,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     IntRect area{rect->left + target.offsetX, rect->top + target.offsetY,
                  rect->right + target.offsetX, rect->bottom + target.offsetY};
     if (format & DT_CALCRECT) {
-        const int height =
-            text::DrawTextInto(nullptr, target.clip, font, 0, line, area, format);
+        const int height = text::DrawTextInto(nullptr, target.clip, font, 0, line, area, format);
         rect->right = area.right - target.offsetX;
         rect->bottom = area.bottom - target.offsetY;
         return height;
@@ -119,8 +118,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     return result;
 }
 
-BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit,
-                           LPINT extents, LPSIZE size) {
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT fit, LPINT extents,
+                           LPSIZE size) {
     auto lock = Lock();
     DcObject* state = FindDc(dc);
     if (!state || count < 0 || (!text && count > 0)) {
@@ -202,7 +201,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         if (options & ETO_OPAQUE)
             FillPixels(target, given, ToPixel(state->bkColour));
     }
-    const std::u16string_view line = TextOf(text, static_cast<int>(std::min<UINT>(count, 0x7FFFFFFF)));
+    const std::u16string_view line =
+        TextOf(text, static_cast<int>(std::min<UINT>(count, 0x7FFFFFFF)));
     if (line.empty())
         return TRUE;
     const text::Font& font = state->font->Opened();

@@ -30,7 +30,8 @@ struct Object {
 
 // Monochrome bitmaps keep one pixel per entry too, always 0x000000 or 0xFFFFFF.
 struct BitmapObject : Object {
-    BitmapObject(PixelBuffer p, bool isMono) : Object(Kind::Bitmap), pixels(std::move(p)), mono(isMono) {}
+    BitmapObject(PixelBuffer p, bool isMono)
+        : Object(Kind::Bitmap), pixels(std::move(p)), mono(isMono) {}
     PixelBuffer pixels;
     bool mono;
     HDC selectedInto = nullptr;

@@ -15,8 +15,7 @@ void DrawMasked(const Target& target, const IntRect& dest, const MaskedImage& pi
         Blit(target, dest, &part, 0, top, picture.width, picture.height, rop, blackOnWhite);
     };
     auto holds = [&](const PixelBuffer* part, int top) {
-        return part->Width() >= picture.width && top >= 0 &&
-               part->Height() >= top + picture.height;
+        return part->Width() >= picture.width && top >= 0 && part->Height() >= top + picture.height;
     };
     // The common case, an icon at its own size in a colour target, in one pass.
     if (drawMask && drawImage && target.pixels && !target.mono && !picture.imageMono &&

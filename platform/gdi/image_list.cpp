@@ -71,8 +71,8 @@ int AddStrip(ImageListObject& list, const BitmapObject& strip, const BitmapObjec
     const int first = static_cast<int>(list.entries.size());
     for (int i = 0; i < count; ++i) {
         ImageListObject::Entry entry;
-        entry.image = Resampled(strip.pixels, strip.mono, i * list.cx, 0, list.cx, list.cy,
-                                list.cx, list.cy, false);
+        entry.image = Resampled(strip.pixels, strip.mono, i * list.cx, 0, list.cx, list.cy, list.cx,
+                                list.cy, false);
         entry.mask = PixelBuffer(list.cx, list.cy, 0);
         if (list.Masked() && maskBitmap) {
             for (int y = 0; y < list.cy && y < maskBitmap->pixels.Height(); ++y) {
@@ -96,13 +96,13 @@ int AddStrip(ImageListObject& list, const BitmapObject& strip, const BitmapObjec
 ImageListObject::Entry EntryFromIcon(const ImageListObject& list, const IconObject& icon) {
     ImageListObject::Entry entry;
     if (icon.hasImage)
-        entry.image = Resampled(icon.image, false, 0, 0, icon.width, icon.height, list.cx,
-                                list.cy, false);
+        entry.image =
+            Resampled(icon.image, false, 0, 0, icon.width, icon.height, list.cx, list.cy, false);
     else
         entry.image = Resampled(icon.mask, true, 0, icon.height, icon.width, icon.height, list.cx,
                                 list.cy, false);
-    entry.mask = list.Masked() ? Resampled(icon.mask, true, 0, 0, icon.width, icon.height,
-                                           list.cx, list.cy, true)
+    entry.mask = list.Masked() ? Resampled(icon.mask, true, 0, 0, icon.width, icon.height, list.cx,
+                                           list.cy, true)
                                : PixelBuffer(list.cx, list.cy, 0);
     return entry;
 }
@@ -123,8 +123,8 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int /*grow*
     list->cx = cx;
     list->cy = cy;
     list->flags = flags;
-    list->entries.reserve(std::min(static_cast<std::size_t>(std::clamp(initial, 0, 256)),
-                                   list->Capacity()));
+    list->entries.reserve(
+        std::min(static_cast<std::size_t>(std::clamp(initial, 0, 256)), list->Capacity()));
     auto lock = Lock();
     return static_cast<HIMAGELIST>(Add(std::move(list)));
 }
@@ -200,7 +200,9 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
     return index;
 }
 
-int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+int ImageList_AddIcon(HIMAGELIST list, HICON icon) {
+    return ImageList_ReplaceIcon(list, -1, icon);
+}
 
 HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT /*flags*/) {
     auto lock = Lock();

@@ -30,7 +30,9 @@ Table& TheTable() {
 
 std::atomic<int> deviceDpi{96};
 
-std::uintptr_t Key(HGDIOBJ handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+std::uintptr_t Key(HGDIOBJ handle) {
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
 
 template <class T> T* AddStock(int index, std::unique_ptr<T> object) {
     T* raw = object.get();
@@ -75,7 +77,9 @@ Object* Stock(int index) {
 
 } // namespace
 
-std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(TheTable().mutex); }
+std::unique_lock<std::mutex> Lock() {
+    return std::unique_lock<std::mutex>(TheTable().mutex);
+}
 
 HGDIOBJ Add(std::unique_ptr<Object> object) {
     Table& table = TheTable();
@@ -111,8 +115,12 @@ void Deselect(Object* object) {
         Release(object);
 }
 
-DcObject* FindDc(HDC dc) { return FindAs<DcObject>(dc, Kind::Dc); }
-BitmapObject* FindBitmap(HBITMAP bitmap) { return FindAs<BitmapObject>(bitmap, Kind::Bitmap); }
+DcObject* FindDc(HDC dc) {
+    return FindAs<DcObject>(dc, Kind::Dc);
+}
+BitmapObject* FindBitmap(HBITMAP bitmap) {
+    return FindAs<BitmapObject>(bitmap, Kind::Bitmap);
+}
 
 BitmapObject* DefaultBitmap() {
     Table& table = TheTable();
@@ -125,9 +133,15 @@ BitmapObject* DefaultBitmap() {
     return table.defaultBitmap;
 }
 
-BrushObject* StockBrush(int index) { return static_cast<BrushObject*>(Stock(index)); }
-PenObject* StockPen(int index) { return static_cast<PenObject*>(Stock(index)); }
-FontObject* StockFont(int index) { return static_cast<FontObject*>(Stock(index)); }
+BrushObject* StockBrush(int index) {
+    return static_cast<BrushObject*>(Stock(index));
+}
+PenObject* StockPen(int index) {
+    return static_cast<PenObject*>(Stock(index));
+}
+FontObject* StockFont(int index) {
+    return static_cast<FontObject*>(Stock(index));
+}
 
 } // namespace gdi::detail
 
@@ -147,7 +161,9 @@ void SetDeviceDpi(int dpi) {
     }
 }
 
-int DeviceDpi() { return deviceDpi; }
+int DeviceDpi() {
+    return deviceDpi;
+}
 
 } // namespace gdi
 

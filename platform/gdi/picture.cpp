@@ -79,7 +79,9 @@ struct JpegState {
     Rgba result;
 };
 
-JpegState* StateOf(j_common_ptr info) { return static_cast<JpegState*>(info->client_data); }
+JpegState* StateOf(j_common_ptr info) {
+    return static_cast<JpegState*>(info->client_data);
+}
 
 [[noreturn]] void OnJpegError(j_common_ptr info) {
     JpegState* state = StateOf(info);
@@ -130,8 +132,8 @@ std::optional<Rgba> DecodeJpeg(std::string_view bytes, std::string* error) {
     s->result.pixels = PixelBuffer(static_cast<int>(s->info.output_width),
                                    static_cast<int>(s->info.output_height));
     while (s->info.output_scanline < s->info.output_height) {
-        JSAMPROW row =
-            reinterpret_cast<JSAMPROW>(s->result.pixels.Row(static_cast<int>(s->info.output_scanline)));
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(
+            s->result.pixels.Row(static_cast<int>(s->info.output_scanline)));
         jpeg_read_scanlines(&s->info, &row, 1);
     }
     jpeg_finish_decompress(&s->info);
@@ -160,8 +162,8 @@ struct GifInput {
 
 int ReadGif(GifFileType* file, GifByteType* buffer, int length) {
     auto* input = static_cast<GifInput*>(file->UserData);
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(length, 0)), input->bytes.size() - input->position);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)),
+                                       input->bytes.size() - input->position);
     std::memcpy(buffer, input->bytes.data() + input->position, count);
     input->position += count;
     return static_cast<int>(count);
@@ -243,8 +245,8 @@ std::optional<Rgba> DecodeGif(std::string_view bytes, std::string* error) {
                 continue;
             }
             const GifColorType& c = colours->Colors[index];
-            out[x] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) |
-                     c.Blue;
+            out[x] =
+                0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
         }
     };
     auto readRow = [&](int row) {
@@ -317,7 +319,9 @@ std::optional<Rgba> DecodeBmp(std::string_view bytes, std::string* error) {
 }
 
 std::optional<Rgba> DecodeAny(std::string_view bytes, std::string* error) {
-    auto startsWith = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+    auto startsWith = [&](std::string_view prefix) {
+        return bytes.substr(0, prefix.size()) == prefix;
+    };
     if (startsWith("\x89PNG\r\n\x1a\n"))
         return DecodePng(bytes, error);
     if (startsWith("\xFF\xD8\xFF"))
@@ -326,7 +330,8 @@ std::optional<Rgba> DecodeAny(std::string_view bytes, std::string* error) {
         return DecodeGif(bytes, error);
     if (startsWith("BM"))
         return DecodeBmp(bytes, error);
-    return Fail(error, bytes.empty() ? "empty picture file" : "not a GIF, JPEG, BMP or PNG picture");
+    return Fail(error,
+                bytes.empty() ? "empty picture file" : "not a GIF, JPEG, BMP or PNG picture");
 }
 
 std::uint32_t OntoWhite(std::uint32_t argb) {

@@ -1,4 +1,5 @@
-// A 32-bit pixel buffer (0xAARRGGBB, alpha unused on screen) and the rectangle type used inside GDI.
+// A 32-bit pixel buffer (0xAARRGGBB, alpha unused on screen) and the rectangle type used inside
+// GDI.
 #pragma once
 
 #include <algorithm>

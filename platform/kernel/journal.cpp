@@ -19,11 +19,21 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char escape[8];
@@ -39,7 +49,8 @@ void AppendQuoted(std::string& out, std::string_view text) {
 
 } // namespace
 
-std::string FormatLine(std::uint64_t t, std::string_view event, std::initializer_list<Field> fields) {
+std::string FormatLine(std::uint64_t t, std::string_view event,
+                       std::initializer_list<Field> fields) {
     std::string line = "{\"t\":" + std::to_string(t) + ",\"event\":";
     AppendQuoted(line, event);
     for (const Field& field : fields) {

@@ -47,6 +47,7 @@ std::vector<std::string> Recent();
 void ClearRecent();
 
 // The JSON text of one line, without the newline (exposed for tests).
-std::string FormatLine(std::uint64_t t, std::string_view event, std::initializer_list<Field> fields);
+std::string FormatLine(std::uint64_t t, std::string_view event,
+                       std::initializer_list<Field> fields);
 
 } // namespace journal

@@ -46,9 +46,9 @@ struct PROCESS_INFORMATION {
 };
 // Starts the program file imagePath (a device path) with commandLine (the arguments only, as on
 // the device). The file names the program image it runs (see kernel/process.h).
-BOOL CreateProcessW(LPCWSTR imagePath, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL inheritHandles, DWORD flags, LPVOID environment, LPCWSTR currentDirectory,
-                    void* startupInfo, PROCESS_INFORMATION* info);
+BOOL CreateProcessW(LPCWSTR imagePath, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL inheritHandles, DWORD flags, LPVOID environment,
+                    LPCWSTR currentDirectory, void* startupInfo, PROCESS_INFORMATION* info);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 HANDLE GetCurrentProcess();
 

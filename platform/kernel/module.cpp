@@ -47,7 +47,9 @@ Library* FindLibrary(LibraryTable& table, HMODULE module) {
     return nullptr;
 }
 
-BOOL NoHotkeyToTake(UINT, UINT) { return FALSE; }
+BOOL NoHotkeyToTake(UINT, UINT) {
+    return FALSE;
+}
 
 // The system library exists from the start; the window layer replaces the export with the
 // function that really takes a hotkey away from its holder.
@@ -74,8 +76,12 @@ void RegisterLibraryExport(const WideStr& library, const std::string& name, FARP
     found->exports[name] = function;
 }
 
-void SetOSMajorVersion(DWORD major) { osMajorVersion.store(major); }
-DWORD OSMajorVersion() { return osMajorVersion.load(); }
+void SetOSMajorVersion(DWORD major) {
+    osMajorVersion.store(major);
+}
+DWORD OSMajorVersion() {
+    return osMajorVersion.load();
+}
 
 } // namespace kernel
 

@@ -44,7 +44,8 @@ std::atomic<DWORD> nextThreadId{0x1000};
 
 // Runs fn as a device thread of process, then marks the thread object as ended.
 void RunDeviceThread(const std::shared_ptr<ThreadRecord>& record,
-                     const std::shared_ptr<ThreadObject>& thread, const std::function<DWORD()>& fn) {
+                     const std::shared_ptr<ThreadObject>& thread,
+                     const std::function<DWORD()>& fn) {
     SetCurrentThread(record.get());
     const DWORD code = fn();
     RunThreadExitCallbacks(record->id);
@@ -71,8 +72,9 @@ HANDLE SpawnThread(const std::shared_ptr<Process>& process, std::function<DWORD(
     if (id)
         *id = record->id;
     HANDLE handle = AddHandle(thread);
-    std::thread([record, thread, fn = std::move(fn)] { RunDeviceThread(record, thread, fn); })
-        .detach();
+    std::thread([record, thread, fn = std::move(fn)] {
+        RunDeviceThread(record, thread, fn);
+    }).detach();
     return handle;
 }
 
@@ -107,7 +109,9 @@ std::shared_ptr<Process> NewProcess(const ProgramImage* image, const WideStr& pa
 
 } // namespace
 
-DWORD NewThreadId() { return nextThreadId.fetch_add(4); }
+DWORD NewThreadId() {
+    return nextThreadId.fetch_add(4);
+}
 
 Process::Process(DWORD pid, WideStr imagePath, WideStr commandLine, const ProgramImage* image)
     : KernelObject(ObjectType::Process), pid_(pid),
@@ -137,7 +141,9 @@ void* Process::LocalSlot(const void* key, void* (*create)(), void (*destroy)(voi
     return value;
 }
 
-Process* CurrentProcess() { return ProcessOfThread(CurrentThread()); }
+Process* CurrentProcess() {
+    return ProcessOfThread(CurrentThread());
+}
 
 std::shared_ptr<Process> FindProcess(DWORD pid) {
     ProcessTable& table = Processes();
@@ -213,7 +219,8 @@ std::shared_ptr<Process> StartProcess(const ProgramImage* image, const WideStr& 
     RemoveHandle(SpawnThread(
         process,
         [process] {
-            const int code = process->Image()->entry(process->Module(), process->CommandLine().c_str());
+            const int code =
+                process->Image()->entry(process->Module(), process->CommandLine().c_str());
             FinishProcess(process, static_cast<DWORD>(code));
             return static_cast<DWORD>(code);
         },
@@ -271,15 +278,16 @@ AttachedProcess::~AttachedProcess() {
 
 using namespace kernel;
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD, DWORD* threadId) {
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, std::size_t, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD, DWORD* threadId) {
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     Process* current = CurrentProcess();
     std::shared_ptr<Process> owner = current ? FindProcess(current->Id()) : nullptr;
-    return SpawnThread(owner, [start, parameter] { return start(parameter); }, threadId);
+    return SpawnThread(
+        owner, [start, parameter] { return start(parameter); }, threadId);
 }
 
 BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
@@ -293,7 +301,9 @@ BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
     return TRUE;
 }
 
-DWORD GetCurrentThreadId() { return ThreadId(CurrentThread()); }
+DWORD GetCurrentThreadId() {
+    return ThreadId(CurrentThread());
+}
 
 DWORD GetCurrentProcessId() {
     Process* process = CurrentProcess();
@@ -305,8 +315,9 @@ HANDLE GetCurrentProcess() {
     return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-2));
 }
 
-BOOL CreateProcessW(LPCWSTR imagePath, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD, LPVOID, LPCWSTR, void*, PROCESS_INFORMATION* info) {
+BOOL CreateProcessW(LPCWSTR imagePath, LPCWSTR commandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCWSTR, void*,
+                    PROCESS_INFORMATION* info) {
     if (!imagePath || !*imagePath) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -353,7 +364,9 @@ BOOL GetExitCodeProcess(HANDLE handle, DWORD* exitCode) {
     return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(Now()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(Now());
+}
 
 void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {

@@ -20,7 +20,9 @@ const WCHAR* FindStringResource(const kernel::ResourceTable& table, UINT id);
 inline LPCWSTR MAKEINTRESOURCEW(UINT id) {
     return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id)));
 }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCWSTR name) {
+    return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
+}
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 
 namespace kernel {

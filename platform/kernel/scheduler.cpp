@@ -67,7 +67,8 @@ bool AdvanceIfIdle(SchedulerState& state) {
 // A thread whose process has ended stops at its next wait, as if it had ended with the process:
 // it never runs the program's code again, so nothing it holds can be used after the program
 // freed it. It stays blocked without a deadline, which never holds the virtual clock back.
-[[noreturn]] void ParkForever(SchedulerState& state, std::unique_lock<std::mutex>& lock, ThreadRecord& self) {
+[[noreturn]] void ParkForever(SchedulerState& state, std::unique_lock<std::mutex>& lock,
+                              ThreadRecord& self) {
     static const std::function<bool()> never = [] { return false; };
     // Never destroyed: the host process may end while parked threads still wait on it.
     static auto* parked = new std::condition_variable;
@@ -82,7 +83,9 @@ bool AdvanceIfIdle(SchedulerState& state) {
 
 } // namespace
 
-std::mutex& KernelLock() { return State().lock; }
+std::mutex& KernelLock() {
+    return State().lock;
+}
 
 void SetClockMode(ClockMode mode) {
     SchedulerState& state = State();
@@ -97,7 +100,9 @@ void SetClockMode(ClockMode mode) {
     state.changed.notify_all();
 }
 
-ClockMode GetClockMode() { return State().mode.load(); }
+ClockMode GetClockMode() {
+    return State().mode.load();
+}
 
 std::uint64_t Now() {
     SchedulerState& state = State();
@@ -115,11 +120,15 @@ void ResetClock() {
     state.realBase = SteadyClock::now();
 }
 
-ThreadRecord* CurrentThread() { return currentThread; }
+ThreadRecord* CurrentThread() {
+    return currentThread;
+}
 Process* ProcessOfThread(const ThreadRecord* thread) {
     return thread ? thread->process.get() : nullptr;
 }
-DWORD ThreadId(const ThreadRecord* thread) { return thread ? thread->id : 0; }
+DWORD ThreadId(const ThreadRecord* thread) {
+    return thread ? thread->id : 0;
+}
 
 void RegisterThread(ThreadRecord* thread) {
     SchedulerState& state = State();
@@ -135,7 +144,9 @@ void UnregisterThread(ThreadRecord* thread) {
     state.changed.notify_all();
 }
 
-void SetCurrentThread(ThreadRecord* thread) { currentThread = thread; }
+void SetCurrentThread(ThreadRecord* thread) {
+    currentThread = thread;
+}
 
 namespace {
 
@@ -220,7 +231,9 @@ void RunThreadExitCallbacks(DWORD threadId) {
         callback(threadId);
 }
 
-void WakeWaiters() { State().changed.notify_all(); }
+void WakeWaiters() {
+    State().changed.notify_all();
+}
 
 bool AllThreadsBlocked() {
     SchedulerState& state = State();

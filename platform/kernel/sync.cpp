@@ -13,9 +13,7 @@ class MutexObject : public KernelObject {
 public:
     MutexObject() : KernelObject(ObjectType::Mutex) {}
     bool IsWaitable() const override { return true; }
-    bool IsSignaled(const ThreadRecord* waiter) const override {
-        return !owner || owner == waiter;
-    }
+    bool IsSignaled(const ThreadRecord* waiter) const override { return !owner || owner == waiter; }
     void Acquire(ThreadRecord* waiter) override {
         if (!owner && waiter)
             waiter->ownedMutexes.push_back(self);
@@ -78,7 +76,9 @@ std::shared_ptr<KernelObject> FindNamed(const WideStr& name) {
     return object;
 }
 
-bool ValidName(LPCWSTR name) { return !name || WideLength(name) < MAX_PATH; }
+bool ValidName(LPCWSTR name) {
+    return !name || WideLength(name) < MAX_PATH;
+}
 
 } // namespace
 } // namespace kernel
@@ -175,8 +175,12 @@ static BOOL SetEventState(HANDLE handle, bool state) {
     return TRUE;
 }
 
-BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
-BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+BOOL SetEvent(HANDLE event) {
+    return SetEventState(event, true);
+}
+BOOL ResetEvent(HANDLE event) {
+    return SetEventState(event, false);
+}
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     auto object = LookUpHandle(handle);

@@ -1,4 +1,5 @@
-// UTF-16 device text: the wide-string routines of the device's C run-time, and UTF-8 at the host edge.
+// UTF-16 device text: the wide-string routines of the device's C run-time, and UTF-8 at the host
+// edge.
 #pragma once
 
 #include "platform/types.h"

@@ -41,7 +41,6 @@ LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     return DefDlgProcW(dialog, message, wParam, lParam);
 }
 
-
 // Base units of a dialog font: the average width of the Latin letters and the line height.
 struct BaseUnits {
     int x = 4;
@@ -68,15 +67,20 @@ BaseUnits MeasureBaseUnits(HFONT font) {
     return units;
 }
 
-int ToPixelsX(int du, const BaseUnits& units) { return (du * units.x + 2) / 4; }
-int ToPixelsY(int du, const BaseUnits& units) { return (du * units.y + 4) / 8; }
+int ToPixelsX(int du, const BaseUnits& units) {
+    return (du * units.x + 2) / 4;
+}
+int ToPixelsY(int du, const BaseUnits& units) {
+    return (du * units.y + 4) / 8;
+}
 
 HFONT CreateDialogFont(const DialogTemplate& dialog) {
     LOGFONTW logFont{};
     const int points = (dialog.style & DS_SETFONT) && dialog.fontPoints > 0 ? dialog.fontPoints : 8;
     logFont.lfHeight = -(points * ScreenDpi() + 36) / 72;
     logFont.lfWeight = 400;
-    const WCHAR* face = (dialog.style & DS_SETFONT) && dialog.fontFace ? dialog.fontFace : u"Tahoma";
+    const WCHAR* face =
+        (dialog.style & DS_SETFONT) && dialog.fontFace ? dialog.fontFace : u"Tahoma";
     WideCopy(logFont.lfFaceName, 32, face);
     return CreateFontIndirectW(&logFont);
 }
@@ -92,7 +96,8 @@ void ReleaseDialogFont(HWND dialog) {
     {
         std::lock_guard guard(WindowLock());
         auto& fonts = DialogFonts();
-        auto it = std::find_if(fonts.begin(), fonts.end(), [dialog](const auto& p) { return p.first == dialog; });
+        auto it = std::find_if(fonts.begin(), fonts.end(),
+                               [dialog](const auto& p) { return p.first == dialog; });
         if (it == fonts.end())
             return;
         font = it->second;
@@ -156,8 +161,9 @@ HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
             y += origin.y;
         }
     }
-    HWND window = CreateWindowExW(dialog->exStyle, kDialogClass, dialog->title ? dialog->title : u"", style, x,
-                                  y, width, height, parent, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(dialog->exStyle, kDialogClass, dialog->title ? dialog->title : u"", style,
+                        x, y, width, height, parent, nullptr, instance, nullptr);
     if (!window) {
         DeleteObject(font);
         return nullptr;
@@ -173,10 +179,11 @@ HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
     }
     for (std::size_t i = 0; i < dialog->itemCount; ++i) {
         const DialogItemTemplate& item = dialog->items[i];
-        HWND control = CreateWindowExW(item.exStyle, item.className, item.text ? item.text : u"",
-                                       item.style | WS_CHILD, ToPixelsX(item.x, units), ToPixelsY(item.y, units),
-                                       ToPixelsX(item.cx, units), ToPixelsY(item.cy, units), window,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
+        HWND control = CreateWindowExW(
+            item.exStyle, item.className, item.text ? item.text : u"", item.style | WS_CHILD,
+            ToPixelsX(item.x, units), ToPixelsY(item.y, units), ToPixelsX(item.cx, units),
+            ToPixelsY(item.cy, units), window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), instance, nullptr);
         if (control)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
@@ -215,13 +222,13 @@ void RegisterDialogClass() {
 
 using namespace window;
 
-HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
-                                LPARAM param) {
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
+                                DLGPROC proc, LPARAM param) {
     return CreateDialogWindow(instance, dialog, parent, proc, param);
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
-                                LPARAM param) {
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
+                                DLGPROC proc, LPARAM param) {
     HWND owner = nullptr;
     {
         std::lock_guard guard(WindowLock());
@@ -324,13 +331,15 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
         return FALSE;
     if (msg->message == WM_KEYDOWN) {
         const UINT vk = static_cast<UINT>(msg->wParam);
-        const LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        const LRESULT code =
+            SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         if (!(code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE))) {
             switch (vk) {
             case VK_TAB:
                 if (code & DLGC_WANTTAB)
                     break;
-                if (HWND next = GetNextDlgTabItem(dialog, msg->hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0))
+                if (HWND next =
+                        GetNextDlgTabItem(dialog, msg->hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0))
                     SetFocus(next);
                 return TRUE;
             case VK_UP:
@@ -345,7 +354,8 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
             case VK_RETURN: {
                 HWND control = ControlOf(dialog, msg->hwnd);
                 if (control && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), BN_CLICKED),
+                    SendMessageW(dialog, WM_COMMAND,
+                                 MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), BN_CLICKED),
                                  reinterpret_cast<LPARAM>(control));
                 } else {
                     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -444,16 +454,22 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
 }
 
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
-    const void* found = kernel::FindModuleResource(instance, kernel::ResourceType::Dialog, templateName);
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
+                        LPARAM param) {
+    const void* found =
+        kernel::FindModuleResource(instance, kernel::ResourceType::Dialog, templateName);
     if (!found)
         return nullptr;
-    return CreateDialogIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(found), parent, proc, param);
+    return CreateDialogIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(found), parent, proc,
+                                      param);
 }
 
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
-    const void* found = kernel::FindModuleResource(instance, kernel::ResourceType::Dialog, templateName);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
+                        LPARAM param) {
+    const void* found =
+        kernel::FindModuleResource(instance, kernel::ResourceType::Dialog, templateName);
     if (!found)
         return -1;
-    return DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(found), parent, proc, param);
+    return DialogBoxIndirectParamW(instance, static_cast<LPCDLGTEMPLATEW>(found), parent, proc,
+                                   param);
 }

@@ -42,8 +42,8 @@ struct DialogTemplate {
     DWORD exStyle;
     short x, y, cx, cy;
     const WCHAR* title;
-    int fontPoints;         // with DS_SETFONT
-    const WCHAR* fontFace;  // with DS_SETFONT
+    int fontPoints;        // with DS_SETFONT
+    const WCHAR* fontFace; // with DS_SETFONT
     const DialogItemTemplate* items;
     std::size_t itemCount;
 };
@@ -54,8 +54,10 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
                                 DLGPROC proc, LPARAM param);
 // The same, with the template taken from the module's dialog resources (see kernel/resources.h).
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
+                        LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
+                        LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);

@@ -5,11 +5,11 @@
 #include "platform/window/queue.h"
 #include "platform/window/window_manager.h"
 
-#include <array>
-#include <vector>
-#include <mutex>
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace window {
 namespace {
@@ -87,9 +87,12 @@ bool DeliverHotkey(InputState& state, BYTE vk, bool up) {
         if (up && !(entry.modifiers & MOD_KEYUP))
             return true; // taken, but this hotkey reports presses only
         const UINT reported = modifiers | (up ? MOD_KEYUP : 0);
-        MSG msg{entry.window, WM_HOTKEY, static_cast<WPARAM>(entry.id),
+        MSG msg{entry.window,
+                WM_HOTKEY,
+                static_cast<WPARAM>(entry.id),
                 MAKELPARAM(static_cast<WORD>(reported), static_cast<WORD>(vk)),
-                static_cast<DWORD>(kernel::Now()), {0, 0}};
+                static_cast<DWORD>(kernel::Now()),
+                {0, 0}};
         PostLocked(*state.hotkeyQueues[i], msg);
         return true;
     }
@@ -129,8 +132,12 @@ std::optional<MSG> TakeKeyMessage(ThreadQueue& queue) {
     LPARAM lParam = 1 | (static_cast<LPARAM>(key.scanCode) << 16);
     if (up)
         lParam |= (static_cast<LPARAM>(1) << 30) | (static_cast<LPARAM>(1) << 31);
-    MSG msg{target, static_cast<UINT>(up ? WM_KEYUP : WM_KEYDOWN), key.virtualKey, lParam,
-            static_cast<DWORD>(kernel::Now()), {0, 0}};
+    MSG msg{target,
+            static_cast<UINT>(up ? WM_KEYUP : WM_KEYDOWN),
+            key.virtualKey,
+            lParam,
+            static_cast<DWORD>(kernel::Now()),
+            {0, 0}};
     if (key.character) {
         msg.message = WM_CHAR;
         msg.wParam = key.character;
@@ -200,7 +207,8 @@ void StylusUp(int x, int y) {
         return;
     POINT point{x, y};
     ScreenToClient(target, &point);
-    PostMessageW(target, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+    PostMessageW(target, WM_LBUTTONUP, 0,
+                 MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
 void StylusTapAndHold(int x, int y) {
@@ -275,7 +283,8 @@ BOOL RegisterHotKey(HWND handle, int id, UINT modifiers, UINT virtualKey) {
             // Registering an identifier again moves it to the new key, if that key is free.
             continue;
         }
-        if (entry.virtualKey == virtualKey && (entry.modifiers & ~MOD_KEYUP) == (modifiers & ~MOD_KEYUP)) {
+        if (entry.virtualKey == virtualKey &&
+            (entry.modifiers & ~MOD_KEYUP) == (modifiers & ~MOD_KEYUP)) {
             SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
             return FALSE;
         }
@@ -346,7 +355,6 @@ void ResetInput() {
     std::lock_guard guard(kernel::KernelLock());
     State() = InputState{};
 }
-
 
 } // namespace window
 

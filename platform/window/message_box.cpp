@@ -24,19 +24,27 @@ struct MessageBoxState {
 
 std::vector<std::pair<int, const WCHAR*>> ButtonsOf(UINT type) {
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"Yes"}, {IDNO, u"No"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    default:
+        return {{IDOK, u"OK"}};
     }
 }
 
 const char* ButtonsName(UINT type) {
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return "okcancel";
-    case MB_YESNOCANCEL: return "yesnocancel";
-    case MB_YESNO: return "yesno";
-    default: return "ok";
+    case MB_OKCANCEL:
+        return "okcancel";
+    case MB_YESNOCANCEL:
+        return "yesnocancel";
+    case MB_YESNO:
+        return "yesno";
+    default:
+        return "ok";
     }
 }
 
@@ -63,7 +71,8 @@ Layout LayOut(const MessageBoxState& state, int width, int height) {
     const int total = count * buttonWidth + (count - 1) * margin;
     int x = (width - total) / 2;
     for (int i = 0; i < count; ++i) {
-        layout.buttons.push_back(RECT{x, height - margin - buttonHeight, x + buttonWidth, height - margin});
+        layout.buttons.push_back(
+            RECT{x, height - margin - buttonHeight, x + buttonWidth, height - margin});
         x += buttonWidth + margin;
     }
     return layout;
@@ -88,7 +97,8 @@ void Paint(HWND window, MessageBoxState& state) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     RECT captionRect = layout.caption;
-    DrawTextW(dc, state.caption.c_str(), -1, &captionRect, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+    DrawTextW(dc, state.caption.c_str(), -1, &captionRect,
+              DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
 
     // The icon: a round mark, "i" for notices and "!" for warnings and questions.
     const UINT icon = state.type & 0xF0;
@@ -96,12 +106,14 @@ void Paint(HWND window, MessageBoxState& state) {
         const int size = Scaled(26);
         const int left = Scaled(6);
         const int top = layout.text.top;
-        HBRUSH mark = CreateSolidBrush(icon == MB_ICONINFORMATION ? RGB(0, 70, 190) : RGB(230, 170, 0));
+        HBRUSH mark =
+            CreateSolidBrush(icon == MB_ICONINFORMATION ? RGB(0, 70, 190) : RGB(230, 170, 0));
         RECT disc{left, top, left + size, top + size};
         FillRect(dc, &disc, mark);
         DeleteObject(mark);
         SetTextColor(dc, RGB(255, 255, 255));
-        DrawTextW(dc, icon == MB_ICONINFORMATION ? u"i" : u"!", 1, &disc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        DrawTextW(dc, icon == MB_ICONINFORMATION ? u"i" : u"!", 1, &disc,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
 
     SelectObject(dc, normal);
@@ -118,7 +130,8 @@ void Paint(HWND window, MessageBoxState& state) {
         RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         FillRect(dc, &inner, selected ? highlight : GetSysColorBrush(COLOR_BTNFACE));
         SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        DrawTextW(dc, state.buttons[i].second, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, state.buttons[i].second, -1, &r,
+                  DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     }
     DeleteObject(frame);
     DeleteObject(highlight);
@@ -219,7 +232,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     state.buttons = ButtonsOf(type);
     if (type & MB_DEFBUTTON2 && state.buttons.size() > 1)
         state.selected = 1;
-    journal::Write("message.box", {{"caption", state.caption}, {"text", state.text}, {"buttons", ButtonsName(type)}});
+    journal::Write(
+        "message.box",
+        {{"caption", state.caption}, {"text", state.text}, {"buttons", ButtonsName(type)}});
 
     HWND top = nullptr;
     {
@@ -233,9 +248,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 
     const int width = ScreenWidth() - Scaled(16);
     const int height = Scaled(140);
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, kMessageBoxClass, state.caption.c_str(), WS_POPUP | WS_BORDER,
-                                  Scaled(8), (ScreenHeight() - height) / 2, width, height, top, nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST, kMessageBoxClass, state.caption.c_str(),
+                                  WS_POPUP | WS_BORDER, Scaled(8), (ScreenHeight() - height) / 2,
+                                  width, height, top, nullptr, nullptr, nullptr);
     if (!window) {
         if (ownerWasEnabled)
             EnableWindow(top, TRUE);
@@ -252,7 +267,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
             break;
         }
         // Keys for other windows of this thread go to the box while it is up.
-        if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) && msg.hwnd != window)
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
+            msg.hwnd != window)
             msg.hwnd = window;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

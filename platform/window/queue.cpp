@@ -50,14 +50,13 @@ bool HasWorkFor(const ThreadQueue& queue, HWND window, UINT filterMin, UINT filt
     for (const MSG& msg : queue.posted)
         if (MatchesFilter(msg, window, filterMin, filterMax))
             return true;
-    if (!queue.input.empty() && (InFilter(WM_KEYDOWN, filterMin, filterMax) || InFilter(WM_CHAR, filterMin, filterMax)))
+    if (!queue.input.empty() &&
+        (InFilter(WM_KEYDOWN, filterMin, filterMax) || InFilter(WM_CHAR, filterMin, filterMax)))
         return true;
     if (queue.quit && !window)
         return true;
     return queue.paintCount > 0 && !queue.paintBlocked && InFilter(WM_PAINT, filterMin, filterMax);
 }
-
-
 
 std::optional<std::uint64_t> NextTimerDue(const ThreadQueue& queue) {
     std::optional<std::uint64_t> next;
@@ -172,7 +171,9 @@ std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId) {
     return QueueOfLocked(threadId);
 }
 
-std::shared_ptr<ThreadQueue> CurrentQueue() { return QueueOf(GetCurrentThreadId()); }
+std::shared_ptr<ThreadQueue> CurrentQueue() {
+    return QueueOf(GetCurrentThreadId());
+}
 
 void ResetQueues() {
     std::lock_guard guard(kernel::KernelLock());
@@ -207,7 +208,9 @@ void HandleSentMessages() {
     }
 }
 
-void WaitForQueue() { WaitForQueueFiltered(nullptr, 0, 0); }
+void WaitForQueue() {
+    WaitForQueueFiltered(nullptr, 0, 0);
+}
 
 void WaitForQueueFiltered(HWND window, UINT filterMin, UINT filterMax) {
     auto queue = CurrentQueue();
@@ -252,7 +255,9 @@ LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     for (;;) {
         HandleSentMessages();
         std::unique_lock lock(kernel::KernelLock());
-        const std::function<bool()> ready = [&sent, &self] { return sent.done || !self->sent.empty(); };
+        const std::function<bool()> ready = [&sent, &self] {
+            return sent.done || !self->sent.empty();
+        };
         kernel::BlockUntil(lock, ready, std::nullopt);
         if (sent.done)
             return sent.result;
@@ -310,15 +315,16 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
 BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     HandleSentMessages();
     auto queue = CurrentQueue();
-    auto found = TryTakeMessage(*queue, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
+    auto found =
+        TryTakeMessage(*queue, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0);
     if (!found)
         return FALSE;
     *msg = *found;
     return TRUE;
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask) {
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask) {
     std::vector<std::shared_ptr<kernel::KernelObject>> objects;
     for (DWORD i = 0; i < count; ++i) {
         auto object = kernel::LookUpHandle(handles[i]);
@@ -376,22 +382,38 @@ WCHAR CharacterOfKey(UINT vk, bool shift) {
         return shift ? shifted[vk - '0'] : static_cast<WCHAR>(vk);
     }
     switch (vk) {
-    case VK_SPACE: return u' ';
-    case VK_RETURN: return u'\r';
-    case VK_BACK: return 8;
-    case VK_TAB: return u'\t';
-    case 0xBA: return shift ? u':' : u';';
-    case 0xBB: return shift ? u'+' : u'=';
-    case 0xBC: return shift ? u'<' : u',';
-    case 0xBD: return shift ? u'_' : u'-';
-    case 0xBE: return shift ? u'>' : u'.';
-    case 0xBF: return shift ? u'?' : u'/';
-    case 0xC0: return shift ? u'~' : u'`';
-    case 0xDB: return shift ? u'{' : u'[';
-    case 0xDC: return shift ? u'|' : u'\\';
-    case 0xDD: return shift ? u'}' : u']';
-    case 0xDE: return shift ? u'"' : u'\'';
-    default: return 0;
+    case VK_SPACE:
+        return u' ';
+    case VK_RETURN:
+        return u'\r';
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return u'\t';
+    case 0xBA:
+        return shift ? u':' : u';';
+    case 0xBB:
+        return shift ? u'+' : u'=';
+    case 0xBC:
+        return shift ? u'<' : u',';
+    case 0xBD:
+        return shift ? u'_' : u'-';
+    case 0xBE:
+        return shift ? u'>' : u'.';
+    case 0xBF:
+        return shift ? u'?' : u'/';
+    case 0xC0:
+        return shift ? u'~' : u'`';
+    case 0xDB:
+        return shift ? u'{' : u'[';
+    case 0xDC:
+        return shift ? u'|' : u'\\';
+    case 0xDD:
+        return shift ? u'}' : u']';
+    case 0xDE:
+        return shift ? u'"' : u'\'';
+    default:
+        return 0;
     }
 }
 
@@ -420,7 +442,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
         return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam,
-                                                  static_cast<DWORD>(kernel::Now()));
+                                                 static_cast<DWORD>(kernel::Now()));
         return 0;
     }
     if (!msg->hwnd)
@@ -467,7 +489,8 @@ UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (!handle && id == 0)
         id = 0x7FF0 + queue->timers.size();
     std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == handle && t.id == id; });
-    queue->timers.push_back(Timer{handle, id, elapse, proc, kernel::Now() + std::max<UINT>(elapse, 1)});
+    queue->timers.push_back(
+        Timer{handle, id, elapse, proc, kernel::Now() + std::max<UINT>(elapse, 1)});
     kernel::WakeWaiters();
     return id;
 }
@@ -493,7 +516,8 @@ BOOL KillTimer(HWND handle, UINT_PTR id) {
 DWORD GetMessagePos() {
     auto queue = CurrentQueue();
     std::lock_guard guard(kernel::KernelLock());
-    return static_cast<DWORD>(MAKELPARAM(static_cast<WORD>(queue->last.pt.x), static_cast<WORD>(queue->last.pt.y)));
+    return static_cast<DWORD>(
+        MAKELPARAM(static_cast<WORD>(queue->last.pt.x), static_cast<WORD>(queue->last.pt.y)));
 }
 
 LONG GetMessageTime() {

@@ -3,8 +3,8 @@
 
 #include "platform/window/window.h"
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -47,9 +47,9 @@ struct ThreadQueue {
     std::vector<Timer> timers;
     bool quit = false;
     int quitCode = 0;
-    int paintCount = 0; // windows of this thread waiting for WM_PAINT
+    int paintCount = 0;        // windows of this thread waiting for WM_PAINT
     bool paintBlocked = false; // none of them can be painted now
-    int sendDepth = 0;  // sent messages being handled now
+    int sendDepth = 0;         // sent messages being handled now
     HWND focus = nullptr;
     HWND active = nullptr;
     HWND capture = nullptr;

@@ -112,16 +112,24 @@ struct DRAWITEMSTRUCT {
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 // Parameter packing, as on the device.
-constexpr WORD LOWORD(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
-constexpr WORD HIWORD(DWORD_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(DWORD_PTR value) {
+    return static_cast<WORD>(value & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD_PTR value) {
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
 constexpr LPARAM MAKELPARAM(WORD low, WORD high) {
     return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
     return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
 }
-constexpr short GET_X_LPARAM(LPARAM lp) { return static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lp))); }
-constexpr short GET_Y_LPARAM(LPARAM lp) { return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lp))); }
+constexpr short GET_X_LPARAM(LPARAM lp) {
+    return static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lp)));
+}
+constexpr short GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lp)));
+}
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
@@ -449,8 +457,8 @@ constexpr DWORD QS_ALLINPUT = 0x04FF;
 // Waits until one of the objects is signalled (WAIT_OBJECT_0 + its index), the calling thread
 // has what wakeMask asks for (WAIT_OBJECT_0 + count), or the time is up (WAIT_TIMEOUT). Only
 // waitAll FALSE is supported.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                DWORD milliseconds, DWORD wakeMask);
 UINT RegisterWindowMessageW(LPCWSTR name);
 BOOL InSendMessage();
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);

@@ -38,15 +38,16 @@ struct Window {
     DWORD style = 0;
     DWORD exStyle = 0;
     WideStr text;
-    HWND parent = nullptr; // the parent of a child, the owner of a top-level window
+    HWND parent = nullptr;      // the parent of a child, the owner of a top-level window
     std::vector<HWND> children; // bottom to top
     int id = 0;
     HINSTANCE instance = nullptr;
     LONG_PTR userData = 0;
     LONG_PTR dialogResult = 0; // DWL_MSGRESULT
     LONG_PTR dialogUser = 0;   // DWL_USER
-    gdi::IntRect rect;         // window rectangle, in the parent's client coordinates (screen for top level)
-    bool redraw = true;        // WM_SETREDRAW
+    gdi::IntRect
+        rect; // window rectangle, in the parent's client coordinates (screen for top level)
+    bool redraw = true; // WM_SETREDRAW
     bool minimized = false;
     bool destroying = false;
     HFONT font = nullptr;

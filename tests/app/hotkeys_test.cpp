@@ -16,13 +16,14 @@ protected:
     void StartBound(DWORD key, DWORD delay) {
         HKEY settings = nullptr;
         DWORD disposition = 0;
-        RegCreateKeyExW(HKEY_CURRENT_USER, u"\\software\\Osmik", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings,
-                        &disposition);
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"\\software\\Osmik", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &settings, &disposition);
         const DWORD one = 1;
         RegSetValueExW(settings, u"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
         RegSetValueExW(settings, u"Key", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&key), 4);
         RegSetValueExW(settings, u"Delay", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&delay), 4);
-        RegSetValueExW(settings, u"OwnerDrawEnabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+        RegSetValueExW(settings, u"OwnerDrawEnabled", 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&one), 4);
         RegCloseKey(settings);
         Start(u"-startup");
         Sleep(26000);
@@ -43,7 +44,8 @@ protected:
     static long KeyEvents(const std::string& fragment) {
         const auto lines = journal::Recent();
         return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find("\"keybd\"") != std::string::npos && line.find(fragment) != std::string::npos;
+            return line.find("\"keybd\"") != std::string::npos &&
+                   line.find(fragment) != std::string::npos;
         });
     }
 };

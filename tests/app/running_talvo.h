@@ -17,7 +17,8 @@ inline std::string RegistryText(HKEY root, const WCHAR* path, const WCHAR* name)
         return "<no key>";
     WCHAR value[260] = {0};
     DWORD size = sizeof(value);
-    const LONG result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    const LONG result =
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? WideToUtf8(value) : "<none>";
 }
@@ -41,7 +42,8 @@ protected:
 
     // Starts the program file as the shell would and lets the device settle.
     std::shared_ptr<kernel::Process> Start(const WCHAR* commandLine) {
-        auto started = kernel::StartProcess(kernel::FindProgramImage(kTalvoImageName), kProgramFile, commandLine);
+        auto started = kernel::StartProcess(kernel::FindProgramImage(kTalvoImageName), kProgramFile,
+                                            commandLine);
         kernel::WaitForIdle();
         return started;
     }

@@ -79,8 +79,8 @@ TEST_F(SettingsTest, OutOfRangeDelayAndRowsAreReplaced) {
         LONG rows;
     };
     const Case cases[] = {
-        {1, 0, 10},      {2, 0, 2},     {20, 0, 20},      {21, 0, 10},    {49, 0, 10},
-        {50, 50, 10},    {5000, 5000, 10}, {5001, 0, 10}, {0xFFFFFFFFu, 0, 10},
+        {1, 0, 10},   {2, 0, 2},        {20, 0, 20},   {21, 0, 10},          {49, 0, 10},
+        {50, 50, 10}, {5000, 5000, 10}, {5001, 0, 10}, {0xFFFFFFFFu, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

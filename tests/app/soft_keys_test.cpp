@@ -27,7 +27,8 @@ protected:
             return std::nullopt;
         WCHAR value[260] = {0};
         DWORD size = sizeof(value);
-        const LONG result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+        const LONG result =
+            RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS)
             return std::nullopt;
@@ -77,17 +78,20 @@ TEST_F(SoftKeysTest, BothKeysAndTheLeftKeysPlatformCommand) {
     Write(HKEY_LOCAL_MACHINE, kLeft, u"1", u"appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
     RegisterSoftKeys(kSoftKeyBoth);
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"1"), kLeftCommand);
-    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"DefaultBak"), "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"DefaultBak"),
+              "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"Open"), kShortcut);
 
     UnregisterSoftKeys(kSoftKeyBoth);
-    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"1"), "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"1"),
+              "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"DefaultBak"), std::nullopt);
 
     // Without a backup the undo writes the platform's own command back.
     Write(HKEY_LOCAL_MACHINE, kLeft, u"1", u"\"\\Program Files\\Talvo\\talvo.exe\" -showmenul");
     UnregisterSoftKeys(kSoftKeyLeft);
-    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"1"), "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
+    EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"1"),
+              "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
 }
 
 TEST_F(SoftKeysTest, StartupShortcutLivesInTheStartupFolder) {

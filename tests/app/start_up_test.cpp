@@ -22,10 +22,14 @@ TEST(RequestCode, WholeCommandLineWithoutCase) {
         const WCHAR* line;
         ShowRequestCode code;
     } cases[] = {
-        {u"-showmenu", ShowRequestCode::RightMenu}, {u"-SHOWMENU", ShowRequestCode::RightMenu},
-        {u"-startup", ShowRequestCode::Startup},    {u"-showmenul", ShowRequestCode::LeftMenu},
-        {u" -showmenu", ShowRequestCode::Editor},   {u"-showmenu x", ShowRequestCode::Editor},
-        {u"", ShowRequestCode::Editor},             {nullptr, ShowRequestCode::Editor},
+        {u"-showmenu", ShowRequestCode::RightMenu},
+        {u"-SHOWMENU", ShowRequestCode::RightMenu},
+        {u"-startup", ShowRequestCode::Startup},
+        {u"-showmenul", ShowRequestCode::LeftMenu},
+        {u" -showmenu", ShowRequestCode::Editor},
+        {u"-showmenu x", ShowRequestCode::Editor},
+        {u"", ShowRequestCode::Editor},
+        {nullptr, ShowRequestCode::Editor},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RequestCodeOf(c.line), c.code) << (c.line ? WideToUtf8(c.line) : "null");
@@ -38,7 +42,8 @@ TEST_F(StartUpTest, BootStartWritesTheMenusAndTakesOverTheRightSoftKey) {
     EXPECT_FALSE(IsWindowVisible(main));
     EXPECT_TRUE(PathExists(u"\\Program Files\\Talvo\\default.menu", false));
     EXPECT_TRUE(PathExists(u"\\Program Files\\Talvo\\left.menu", false));
-    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\home\\keys\\113", nullptr), "Talvo");
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\home\\keys\\113", nullptr),
+              "Talvo");
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, u"\\Software\\Microsoft\\home\\keys\\113", u"Open"),
               "\\Program Files\\Talvo\\Osmik.lnk");
     WCHAR target[260];

@@ -3,9 +3,9 @@
 
 #include "platform/controls/list_view.h"
 #include "platform/kernel/process.h"
-#include "platform/window/window.h"
 #include "platform/storage/storage.h"
 #include "platform/text/wide.h"
+#include "platform/window/window.h"
 #include "tests/app/talvo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,8 @@ TEST_F(UtilTest, ProgramFolderOfAnAppFolderHasItsBackslash) {
 
 TEST_F(UtilTest, PathExistsFollowsTheErrorRules) {
     ASSERT_TRUE(CreateDirectoryW(u"\\Folder", nullptr));
-    HANDLE file = CreateFileW(u"\\Folder\\file.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE file =
+        CreateFileW(u"\\Folder\\file.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
 
@@ -63,11 +64,11 @@ TEST_F(UtilTest, PathExistsFollowsTheErrorRules) {
     };
     const Case cases[] = {
         {u"\\Folder\\file.txt", false, true},
-        {u"\\Folder\\file.txt", true, false},   // a file where a folder is wanted
+        {u"\\Folder\\file.txt", true, false}, // a file where a folder is wanted
         {u"\\Folder", true, true},
-        {u"\\Folder", false, false},            // a folder where a file is wanted
+        {u"\\Folder", false, false}, // a folder where a file is wanted
         {u"\\Folder\\missing.txt", false, false},
-        {u"\\Missing\\file.txt", false, true},  // a missing folder on the way is not "not found"
+        {u"\\Missing\\file.txt", false, true}, // a missing folder on the way is not "not found"
     };
     for (const Case& c : cases)
         EXPECT_EQ(PathExists(c.path, c.wantFolder), c.exists) << WideToUtf8(c.path);
@@ -76,10 +77,10 @@ TEST_F(UtilTest, PathExistsFollowsTheErrorRules) {
 TEST(PathRoutines, InPlaceResults) {
     struct Case {
         const char16_t* path;
-        const char16_t* title;      // StripToTitle
-        const char16_t* fileTitle;  // FileTitle
-        const char16_t* extension;  // ExtensionOf
-        const char16_t* parent;     // ParentFolder
+        const char16_t* title;     // StripToTitle
+        const char16_t* fileTitle; // FileTitle
+        const char16_t* extension; // ExtensionOf
+        const char16_t* parent;    // ParentFolder
     };
     const Case cases[] = {
         {u"\\Program Files\\Talvo\\skins\\Blue.cfg", u"Blue", u"Blue", u"cfg",
@@ -128,15 +129,17 @@ TEST(PathRoutines, CutAtLineEnd) {
 } // namespace
 
 TEST_F(UtilTest, ControlsAlignAndStretchToTheRightEdgeInTheParentsCoordinates) {
-    HWND parent = CreateWindowExW(0, WC_STATICW, u"", WS_VISIBLE, 10, 30, 200, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND control = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 5, 7, 40, 12, parent, nullptr, nullptr,
-                                   nullptr);
+    HWND parent = CreateWindowExW(0, WC_STATICW, u"", WS_VISIBLE, 10, 30, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    HWND control = CreateWindowExW(0, WC_STATICW, u"", WS_CHILD | WS_VISIBLE, 5, 7, 40, 12, parent,
+                                   nullptr, nullptr, nullptr);
     auto rectOf = [&] {
         RECT rect{};
         GetWindowRect(control, &rect);
         POINT corner{rect.left, rect.top};
         ScreenToClient(parent, &corner);
-        return std::vector<LONG>{corner.x, corner.y, rect.right - rect.left, rect.bottom - rect.top};
+        return std::vector<LONG>{corner.x, corner.y, rect.right - rect.left,
+                                 rect.bottom - rect.top};
     };
     AlignRight(control, parent, 180, 6);
     EXPECT_EQ(rectOf(), (std::vector<LONG>{134, 7, 40, 12}));
@@ -146,8 +149,8 @@ TEST_F(UtilTest, ControlsAlignAndStretchToTheRightEdgeInTheParentsCoordinates) {
 }
 
 TEST_F(UtilTest, ItemOfRowGivesTheRowsDataOrZero) {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100,
+                                nullptr, nullptr, nullptr, nullptr);
     LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.pszText = const_cast<LPWSTR>(u"row");

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "app/base/display_scale.h"
+#include "app/base/settings.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
-#include "app/base/settings.h"
 #include "platform/controls/tree_view.h"
 #include "platform/gdi/picture.h"
 #include "platform/kernel/journal.h"

@@ -77,7 +77,8 @@ inline HBITMAP BitmapFromArt(const std::vector<std::string>& rows) {
     gdi::PixelBuffer pixels(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()));
     for (int y = 0; y < pixels.Height(); ++y) {
         for (int x = 0; x < pixels.Width(); ++x)
-            pixels.Set(x, y, PixelOf(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
+            pixels.Set(x, y,
+                       PixelOf(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
     }
     return gdi::CreateBitmapFromPixels(std::move(pixels));
 }

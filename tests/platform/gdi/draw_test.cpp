@@ -28,8 +28,8 @@ TEST(FillRect, CoversLeftAndTopButNotRightAndBottom) {
     const Case cases[] = {
         {{1, 1, 4, 3}, {"......", ".###..", ".###..", "......"}},
         {{0, 0, 1, 1}, {"#.....", "......", "......", "......"}},
-        {{2, 1, 2, 3}, {"......", "......", "......", "......"}},  // empty
-        {{4, 3, 1, 1}, {"......", "......", "......", "......"}},  // inverted
+        {{2, 1, 2, 3}, {"......", "......", "......", "......"}},   // empty
+        {{4, 3, 1, 1}, {"......", "......", "......", "......"}},   // inverted
         {{-3, -3, 2, 2}, {"##....", "##....", "......", "......"}}, // clipped at the top left
         {{4, 2, 99, 99}, {"......", "......", "....##", "....##"}}, // clipped at the bottom right
     };
@@ -60,8 +60,8 @@ TEST(LineTo, LeavesTheEndPointOutAndMovesThePosition) {
         Canvas canvas(5, 4);
         MoveToEx(canvas.Dc(), c.from.x, c.from.y, nullptr);
         EXPECT_TRUE(LineTo(canvas.Dc(), c.to.x, c.to.y));
-        EXPECT_EQ(canvas.Art(), c.expected) << c.from.x << "," << c.from.y << " to " << c.to.x
-                                            << "," << c.to.y;
+        EXPECT_EQ(canvas.Art(), c.expected)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
         POINT position{};
         MoveToEx(canvas.Dc(), 0, 0, &position);
         EXPECT_EQ(position.x, c.to.x);
@@ -166,10 +166,10 @@ TEST(BitBlt, CopiesAtOffsetsAndClipsAtTheEdges) {
     for (const Case& c : cases) {
         Canvas from(source);
         Canvas to(5, 4);
-        EXPECT_TRUE(BitBlt(to.Dc(), c.x, c.y, c.width, c.height, from.Dc(), c.sourceX, c.sourceY,
-                           SRCCOPY));
-        EXPECT_EQ(to.Art(), c.expected) << c.x << "," << c.y << " from " << c.sourceX << ","
-                                        << c.sourceY;
+        EXPECT_TRUE(
+            BitBlt(to.Dc(), c.x, c.y, c.width, c.height, from.Dc(), c.sourceX, c.sourceY, SRCCOPY));
+        EXPECT_EQ(to.Art(), c.expected)
+            << c.x << "," << c.y << " from " << c.sourceX << "," << c.sourceY;
     }
 }
 
@@ -266,8 +266,8 @@ TEST(StretchBlt, ScalesByNearestNeighbourAndMirrors) {
         Canvas from(Rows{"rgb"});
         Canvas to(4, 2);
         const int x = c.width < 0 ? -c.width : 0;
-        EXPECT_TRUE(StretchBlt(to.Dc(), x, 0, c.width, c.height, from.Dc(), 0, 0, c.sourceWidth,
-                               1, SRCCOPY));
+        EXPECT_TRUE(StretchBlt(to.Dc(), x, 0, c.width, c.height, from.Dc(), 0, 0, c.sourceWidth, 1,
+                               SRCCOPY));
         EXPECT_EQ(to.Art(), c.expected) << c.width;
     }
 }

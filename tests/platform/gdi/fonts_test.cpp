@@ -119,8 +119,8 @@ TEST(ExtTextOutW, FillsItsRectangleAndClipsToIt) {
     SetBkColor(canvas.Dc(), kBlue);
     SetTextColor(canvas.Dc(), kBlack);
     const RECT rect{2, 2, 12, 18};
-    EXPECT_TRUE(ExtTextOutW(canvas.Dc(), 2, 2, ETO_OPAQUE | ETO_CLIPPED, &rect, u"WWWW", 4,
-                            nullptr));
+    EXPECT_TRUE(
+        ExtTextOutW(canvas.Dc(), 2, 2, ETO_OPAQUE | ETO_CLIPPED, &rect, u"WWWW", 4, nullptr));
     const RECT ink = BoxOf(canvas.Pixels(), 0x000000);
     EXPECT_GT(ink.right, 0);
     EXPECT_LE(ink.right, 12);

@@ -103,10 +103,8 @@ TEST(ImageList, AddMaskedTakesEveryImageOfTheStrip) {
         Rows expected;
     };
     const Case cases[] = {
-        {ILD_NORMAL, CLR_NONE, {"gb", "gg"}},
-        {ILD_TRANSPARENT, CLR_NONE, {"gb", "gg"}},
-        {ILD_NORMAL, kYellow, {"gy", "gg"}},
-        {ILD_TRANSPARENT, kYellow, {"gb", "gg"}},
+        {ILD_NORMAL, CLR_NONE, {"gb", "gg"}}, {ILD_TRANSPARENT, CLR_NONE, {"gb", "gg"}},
+        {ILD_NORMAL, kYellow, {"gy", "gg"}},  {ILD_TRANSPARENT, kYellow, {"gb", "gg"}},
         {ILD_MASK, CLR_NONE, {"#.", "##"}},
     };
     for (const Case& c : cases) {

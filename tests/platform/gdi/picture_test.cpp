@@ -44,10 +44,7 @@ TEST(DecodePicture, ReadsEachFormatWithItsSizeAndColours) {
     };
     const Case cases[] = {
         {"quad.gif", 0}, // interlaced
-        {"quad.png", 0},
-        {"quad.bmp", 0},
-        {"quad_palette.bmp", 0},
-        {"quad.jpg", 8},
+        {"quad.png", 0}, {"quad.bmp", 0}, {"quad_palette.bmp", 0}, {"quad.jpg", 8},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -85,10 +82,16 @@ TEST(DecodePicture, TransparencyBlendsOntoWhiteAndMakesAMask) {
     EXPECT_FALSE(opaque->mask);
 }
 
-std::string Truncated(const std::string& bytes, std::size_t keep) { return bytes.substr(0, keep); }
+std::string Truncated(const std::string& bytes, std::size_t keep) {
+    return bytes.substr(0, keep);
+}
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(std::uint32_t v) { return Le16(static_cast<int>(v & 0xFFFF)) + Le16(static_cast<int>(v >> 16)); }
+std::string Le16(int v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+std::string Le32(std::uint32_t v) {
+    return Le16(static_cast<int>(v & 0xFFFF)) + Le16(static_cast<int>(v >> 16));
+}
 
 TEST(DecodePicture, DamagedOrHostileFilesFailCleanly) {
     const std::string gif = ReadFixture("quad.gif"), png = ReadFixture("quad.png"),
@@ -98,7 +101,8 @@ TEST(DecodePicture, DamagedOrHostileFilesFailCleanly) {
     // A header that asks for a picture of 65535 x 65535 pixels.
     const std::string hugeGif = std::string("GIF89a") + Le16(65535) + Le16(65535) +
                                 std::string("\xF0\x00\x00", 3) + std::string(6, '\0') + "," +
-                                Le16(0) + Le16(0) + Le16(65535) + Le16(65535) + std::string(1, '\0');
+                                Le16(0) + Le16(0) + Le16(65535) + Le16(65535) +
+                                std::string(1, '\0');
     const std::string hugeBmp = "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(100000) +
                                 Le32(100000) + Le16(1) + Le16(24) + std::string(24, '\0');
     const std::string cases[] = {
@@ -128,7 +132,9 @@ TEST(EncodePng, WritesAPictureThatReadsBackTheSame) {
     PixelBuffer pixels(5, 3);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x)
-            pixels.Set(x, y, gdi::Rgb(static_cast<std::uint8_t>(x * 50), static_cast<std::uint8_t>(y * 100), 0x42));
+            pixels.Set(x, y,
+                       gdi::Rgb(static_cast<std::uint8_t>(x * 50),
+                                static_cast<std::uint8_t>(y * 100), 0x42));
     }
     std::string png;
     ASSERT_TRUE(gdi::EncodePng(pixels, png));

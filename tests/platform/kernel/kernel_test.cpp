@@ -199,14 +199,16 @@ TEST_F(KernelTest, ProcessesHaveTheirOwnModuleAndFileName) {
 
     static HINSTANCE mine;
     mine = GetModuleHandleW(nullptr);
-    const DWORD code = RunProcess([](HINSTANCE instance, LPCWSTR commandLine) -> int {
-        WCHAR file[MAX_PATH];
-        GetModuleFileNameW(instance, file, MAX_PATH);
-        const bool ok = instance != mine && WideStr(file) == u"\\Program Files\\Test\\other.exe" &&
-                        WideStr(commandLine) == u"-startup";
-        return ok ? 1 : 0;
-    },
-                                  u"-startup");
+    const DWORD code = RunProcess(
+        [](HINSTANCE instance, LPCWSTR commandLine) -> int {
+            WCHAR file[MAX_PATH];
+            GetModuleFileNameW(instance, file, MAX_PATH);
+            const bool ok = instance != mine &&
+                            WideStr(file) == u"\\Program Files\\Test\\other.exe" &&
+                            WideStr(commandLine) == u"-startup";
+            return ok ? 1 : 0;
+        },
+        u"-startup");
     EXPECT_EQ(code, 1u);
 }
 
@@ -235,12 +237,15 @@ TEST_F(KernelTest, ThreadsOfAnEndedProcessStopAtTheirNextWait) {
     static std::atomic<int> steps;
     steps = 0;
     const DWORD code = RunProcess([](HINSTANCE, LPCWSTR) -> int {
-        HANDLE worker = CreateThread(nullptr, 0, [](LPVOID) -> DWORD {
-            steps = 1;
-            Sleep(25000);
-            steps = 2;
-            return 0;
-        }, nullptr, 0, nullptr);
+        HANDLE worker = CreateThread(
+            nullptr, 0,
+            [](LPVOID) -> DWORD {
+                steps = 1;
+                Sleep(25000);
+                steps = 2;
+                return 0;
+            },
+            nullptr, 0, nullptr);
         CloseHandle(worker);
         while (steps.load() == 0)
             Sleep(1);
