@@ -78,6 +78,17 @@ public:
     HTREEITEM InsertItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
                          const WCHAR* parameter, MenuItemKind kind, int image);
 
+    // The "Import Shortcut" command: when the selection is a pop-up (a root included), asks for
+    // a folder, imports it under the selection and commits that menu once. Entries the menu
+    // file could not hold are left out, and one notice tells how many.
+    void ImportShortcuts();
+    // Adds folder's subfolders (folder ends with "\") as pop-ups and its shortcuts, programs and
+    // batch files as commands after parent's children, recursively, committing nothing. Returns
+    // how many entries it left out: those whose path would pass 259 characters, whose record
+    // would not fit the menu file, whose pop-up would nest deeper than kMenuDepthLimit, and
+    // folders that lead back to one they lie in.
+    int ImportFolder(const WCHAR* folder, HTREEITEM parent);
+
     // The pop-up builder's and the icon cache's operations.
     void BuildMenu(MenuIndex index);
     // Destroys the submenus of node's whole subtree, children first; their items become commands.

@@ -64,6 +64,7 @@ constexpr UINT IDS_BATCH_DELETE_QUESTION = 40346; // "Do you want to delete the 
 // Batch editor.
 constexpr UINT IDS_NEW_BATCH_NAME = 40343;     // "New Batch Command"
 constexpr UINT IDS_ENTRY_TOO_LONG = 40344;     // an entry too long for the menu file (ours)
+constexpr UINT IDS_NOT_IMPORTED = 40337;       // how many entries an import left out (ours)
 constexpr UINT IDS_BATCH_NAME_MISSING = 40355; // "Please input filename!"
 constexpr UINT IDS_BATCH_FILE_EXISTS = 40356;  // "The file exists, overwrite it?"
 constexpr UINT IDS_BATCH_WRITE_ERROR = 40357;  // "Write file error!"

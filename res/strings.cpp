@@ -43,6 +43,9 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_PASTE, u"Paste"},
     {IDS_SHIFT, u"Shift"},
     {IDS_BATCH_COPY_NAME, u"copy %s"},
+    {IDS_NOT_IMPORTED,
+     u"Entries left out of the import: %d. Their names or paths are too long for the menu file, or "
+     u"their folders lie too deep or lead back into a folder above them."},
     {IDS_STEP_RUN, u"Run"},
     {IDS_STEP_PRESS_KEY, u"Press Key"},
     {IDS_STEP_KEY_DOWN, u"Key Down"},

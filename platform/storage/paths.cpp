@@ -143,6 +143,18 @@ std::optional<std::filesystem::path> ResolvePath(WideView devicePath) {
     return std::move(entry->hostPath);
 }
 
+std::optional<FileIdentity> IdentityOf(WideView devicePath) {
+    auto entry = detail::ResolveEntry(devicePath);
+    if (!entry)
+        return std::nullopt;
+    if (!entry->Exists()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<std::uint64_t>(entry->info->st_dev),
+                        static_cast<std::uint64_t>(entry->info->st_ino)};
+}
+
 namespace detail {
 
 void UniqueFd::Reset() {

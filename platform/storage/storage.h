@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,16 @@ std::optional<std::filesystem::path> ResolvePath(WideView devicePath);
 // Writes bytes to a device file atomically: a temporary file beside it, flushed, then renamed
 // over it, so the old file stays whole when anything fails. Sets the last error on failure.
 bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size);
+
+// Which host file or folder a device path names: two paths give equal identities only when they
+// reach the same one, as two paths of a folder that the host has mounted a second time inside
+// the device folder do. Nothing, with the last error set, for a path that names nothing.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(WideView devicePath);
 
 // The bytes of a device file as the host holds them, or nothing when it cannot be read or is
 // larger than limit bytes (ERROR_NOT_ENOUGH_MEMORY). Sets the last error on failure.

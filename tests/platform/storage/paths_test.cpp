@@ -1,5 +1,6 @@
 // Device paths: mapping onto the root, case-insensitive names, confinement, attribute errors.
 #include "tests/platform/storage/storage_fixture.h"
+#include "tests/support/bind_mount.h"
 
 #include <functional>
 
@@ -167,6 +168,30 @@ TEST_F(PathsTest, SymbolicLinksAreRefusedWhereverTheyPoint) {
     EXPECT_TRUE(Exists("in.txt"));
     EXPECT_FALSE(Exists("copy.txt"));
     EXPECT_FALSE(Exists("moved.txt"));
+}
+
+// Identities tell folders apart by what they are, not by how a path spells them: a folder the
+// host mounts a second time inside itself has the identity of the original.
+TEST_F(PathsTest, IdentityIsTheSameForEveryPathToOneFolder) {
+    MakeFolder("Start/Games");
+    const auto start = storage::IdentityOf(u"\\Start");
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(storage::IdentityOf(u"\\START\\"), start);
+    EXPECT_NE(storage::IdentityOf(u"\\Start\\Games"), start);
+    EXPECT_NE(storage::IdentityOf(u"\\skins\\Blue.cfg"), start);
+
+    SetLastError(0);
+    EXPECT_FALSE(storage::IdentityOf(u"\\Start\\Missing").has_value());
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    std::filesystem::create_directory_symlink(Fs() / "Start", Fs() / "Start/Games/Link");
+    EXPECT_FALSE(storage::IdentityOf(u"\\Start\\Games\\Link").has_value());
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+
+    MakeFolder("Start/Games/Again");
+    testing_support::BindMount again(Fs() / "Start", Fs() / "Start/Games/Again");
+    if (!again.Mounted())
+        GTEST_SKIP() << "the host does not allow this test to mount a folder";
+    EXPECT_EQ(storage::IdentityOf(u"\\Start\\Games\\Again"), start);
 }
 
 } // namespace
