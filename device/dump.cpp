@@ -2,8 +2,11 @@
 #include "device/dump.h"
 
 #include "device/soft_key_bar.h"
+#include "platform/controls/button.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
@@ -11,6 +14,7 @@
 #include "platform/window/queue.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -93,6 +97,111 @@ HWND FindVisibleTree(HWND parent) {
             return inner;
     }
     return nullptr;
+}
+
+bool IsClass(HWND window, const WCHAR* name) {
+    return WideEqualNoCase(Utf8ToWide(ClassOf(window)), name);
+}
+
+// Whether window is control or lies inside it.
+bool Holds(HWND control, HWND window) {
+    for (; window;
+         window = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr) {
+        if (window == control)
+            return true;
+    }
+    return false;
+}
+
+// Check boxes and radio buttons of every kind; push buttons and group boxes have no check state.
+bool HasCheckState(HWND button) {
+    switch (static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string ListBoxRows(HWND list) {
+    const LRESULT count = std::max<LRESULT>(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    std::string out =
+        " rows=" + Number(count) + " selected=" + Number(selected < 0 ? -1 : selected);
+    for (LRESULT row = 0; row < count; ++row) {
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+        std::vector<WCHAR> text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, 0);
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(text.data()));
+        out += "\n  row " + Number(row) + " " + Quoted(WideToUtf8(text.data()));
+    }
+    return out;
+}
+
+// The subitems a list view shows, column by column: every column's in the report view, the
+// item's own text in the other views and in a report view without columns.
+std::vector<int> ShownSubItems(HWND list) {
+    std::vector<int> subItems;
+    if ((static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE)) & LVS_TYPEMASK) == LVS_REPORT) {
+        for (int column = 0;; ++column) {
+            LVCOLUMNW info{};
+            info.mask = LVCF_SUBITEM;
+            if (!ListView_GetColumn(list, column, &info))
+                break;
+            subItems.push_back(info.iSubItem);
+        }
+    }
+    if (subItems.empty())
+        subItems.push_back(0);
+    return subItems;
+}
+
+// The list view has no message for a text's length, so the buffer grows until the text fits.
+std::string ListViewText(HWND list, int row, int subItem) {
+    std::vector<WCHAR> text(256, 0);
+    for (;;) {
+        const int capacity = static_cast<int>(text.size());
+        const int copied = ListView_GetItemText(list, row, subItem, text.data(), capacity);
+        if (copied + 1 < capacity || capacity >= 65536)
+            return WideToUtf8(text.data());
+        text.assign(text.size() * 2, 0);
+    }
+}
+
+std::string ListViewRows(HWND list) {
+    const int count = std::max(ListView_GetItemCount(list), 0);
+    const std::vector<int> subItems = ShownSubItems(list);
+    std::string out = " rows=" + Number(count) +
+                      " selected=" + Number(ListView_GetNextItem(list, -1, LVNI_SELECTED));
+    for (int row = 0; row < count; ++row) {
+        out += "\n  row " + Number(row);
+        for (const int subItem : subItems)
+            out += " " + Quoted(ListViewText(list, row, subItem));
+    }
+    return out;
+}
+
+std::string ControlLine(HWND control, HWND focus) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    std::string out = "control class=" + Quoted(ClassOf(control)) +
+                      " id=" + Number(GetDlgCtrlID(control)) + " text=" + Quoted(TextOf(control)) +
+                      " rect=" + RectText(rect) +
+                      " visible=" + (IsWindowVisible(control) ? "1" : "0") +
+                      " enabled=" + (IsWindowEnabled(control) ? "1" : "0") +
+                      " focus=" + (Holds(control, focus) ? "1" : "0");
+    if (IsClass(control, WC_BUTTONW) && HasCheckState(control))
+        out += " checked=" + Number(SendMessageW(control, BM_GETCHECK, 0, 0));
+    else if (IsClass(control, WC_LISTBOXW))
+        out += ListBoxRows(control);
+    else if (IsClass(control, WC_LISTVIEWW))
+        out += ListViewRows(control);
+    return out + "\n";
 }
 
 const char* KindName(const menus::OpenEntry& entry) {
@@ -265,6 +374,20 @@ std::string DumpTree() {
         }
     };
     walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+    return out;
+}
+
+std::string DumpDialog() {
+    const HWND foreground = GetForegroundWindow();
+    if (!foreground)
+        return "dialog none\n";
+    std::string out = "dialog title=" + Quoted(TextOf(foreground)) +
+                      " class=" + Quoted(ClassOf(foreground)) + "\n";
+    // The platform's tab navigation visits the direct children in this order, skipping those
+    // that are not tab stops, hidden or disabled; the dump lists those too, where they stand.
+    const HWND focus = ForegroundFocus();
+    for (HWND child = GetWindow(foreground, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        out += ControlLine(child, focus);
     return out;
 }
 

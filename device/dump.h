@@ -1,4 +1,5 @@
-// The "dump" texts of the script language: windows, open menus, the focus and the editor's tree.
+// The "dump" texts of the script language: windows, open menus, the focus, the editor's tree and
+// the dialog in front.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@ std::string DumpWindows();
 std::string DumpMenus();
 std::string DumpFocus();
 std::string DumpTree();
+std::string DumpDialog();
 
 // A text in double quotes, with \" \\ \n \r \t and other control characters escaped.
 std::string Quoted(const std::string& utf8);

@@ -120,7 +120,7 @@ Script commands, one a line, each once the device is idle; # starts a comment:
   wait MS               let device time pass
   run COMMAND LINE      started as the shell would: run "\Program Files\Talvo\talvo.exe" -showmenul
   shot FILE.png         the screen as it is now
-  dump windows | dump menu | dump focus | dump tree
+  dump windows | dump menu | dump focus | dump tree | dump dialog
 A script error prints the line number and why, and exits with status 2.
 )";
 }

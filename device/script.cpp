@@ -163,7 +163,7 @@ ParsedLine ParseScriptLine(std::string_view line) {
     }
     if (name == "dump") {
         if (args.size() != 1)
-            return Error("dump needs one of: windows, menu, focus, tree");
+            return Error("dump needs one of: windows, menu, focus, tree, dialog");
         ScriptCommand command;
         command.kind = CommandKind::Dump;
         if (args[0] == "windows")
@@ -174,9 +174,11 @@ ParsedLine ParseScriptLine(std::string_view line) {
             command.dump = DumpKind::Focus;
         else if (args[0] == "tree")
             command.dump = DumpKind::Tree;
+        else if (args[0] == "dialog")
+            command.dump = DumpKind::Dialog;
         else
             return Error("unknown dump \"" + std::string(args[0]) +
-                         "\"; use windows, menu, focus or tree");
+                         "\"; use windows, menu, focus, tree or dialog");
         return Command(command);
     }
     return Error("unknown command \"" + std::string(name) + "\"");

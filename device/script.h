@@ -10,7 +10,7 @@
 namespace device {
 
 enum class CommandKind { Press, Down, Up, Hold, Type, Tap, TapHold, Wait, Run, Shot, Dump };
-enum class DumpKind { Windows, Menu, Focus, Tree };
+enum class DumpKind { Windows, Menu, Focus, Tree, Dialog };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Press;

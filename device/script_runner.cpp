@@ -87,6 +87,9 @@ bool ScriptRunner::Execute(const ScriptCommand& command, std::string& error) {
         case DumpKind::Tree:
             out_ << DumpTree();
             break;
+        case DumpKind::Dialog:
+            out_ << DumpDialog();
+            break;
         }
         out_.flush();
         break;

@@ -1,0 +1,154 @@
+// The "dump dialog" text: the window in front and its controls in tab order, with their state.
+#include "tests/device/device_fixture.h"
+
+#include "device/dump.h"
+#include "platform/controls/button.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/list_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/kernel/process.h"
+
+namespace {
+
+constexpr int kSound = 1002;
+constexpr int kColours = 1004;
+constexpr int kPeople = 1005;
+
+void Place(HWND dialog, int id, int x, int y, int width, int height) {
+    MoveWindow(GetDlgItem(dialog, id), x, y, width, height, FALSE);
+}
+
+void AddPerson(HWND list, int row, const WCHAR* name, const WCHAR* number) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = const_cast<WCHAR*>(name);
+    ListView_InsertItem(list, &item);
+    ListView_SetItemText(list, row, 1, number);
+}
+
+INT_PTR SettingProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    // Pixel places, so that the rectangles expected below do not hang on the dialog font's
+    // measures. The dialog's border puts its client area one pixel in from its frame.
+    MoveWindow(dialog, 0, 26, 240, 268, FALSE);
+    Place(dialog, -1, 4, 4, 40, 16);
+    Place(dialog, 1001, 48, 4, 180, 20);
+    Place(dialog, kSound, 4, 28, 100, 16);
+    Place(dialog, 1003, 110, 28, 100, 16);
+    Place(dialog, kColours, 4, 48, 228, 60);
+    Place(dialog, kPeople, 4, 112, 228, 80);
+    Place(dialog, IDOK, 4, 200, 60, 20);
+    CheckDlgButton(dialog, kSound, BST_CHECKED);
+    HWND colours = GetDlgItem(dialog, kColours);
+    SendMessageW(colours, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Red"));
+    SendMessageW(colours, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Gr\u00fcn \\ \"2\""));
+    HWND people = GetDlgItem(dialog, kPeople);
+    const WCHAR* const titles[] = {u"Name", u"Number"};
+    for (int index = 0; index < 2; ++index) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<WCHAR*>(titles[index]);
+        column.cx = 100;
+        ListView_InsertColumn(people, index, &column);
+    }
+    AddPerson(people, 0, u"Anna", u"555-0101");
+    AddPerson(people, 1, u"Zo\u00eb \"Z\"", u"");
+    ListView_SetItemState(people, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    return TRUE;
+}
+
+// A static label first, which is no tab stop, a disabled radio button and a hidden OK button, so
+// that the dump shows controls that tab navigation passes over, where they stand.
+const DialogItemTemplate kItems[] = {
+    {WC_STATICW, u"Name:", -1, WS_VISIBLE, 0, 0, 0, 10, 10},
+    {WC_EDITW, u"Gr\u00fc\u00dfe \"Anna\"", 1001, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 0, 0, 10,
+     10},
+    {WC_BUTTONW, u"Sound", kSound, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 10, 10},
+    {WC_BUTTONW, u"Loud", 1003, WS_VISIBLE | WS_DISABLED | BS_AUTORADIOBUTTON, 0, 0, 0, 10, 10},
+    {WC_LISTBOXW, u"", kColours, WS_VISIBLE | WS_TABSTOP | WS_BORDER | LBS_NOTIFY, 0, 0, 0, 10, 10},
+    {WC_LISTVIEWW, u"", kPeople, WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL, 0, 0, 0, 10,
+     10},
+    {WC_BUTTONW, u"OK", IDOK, WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 10, 10},
+};
+
+int SettingProgram(HINSTANCE instance, LPCWSTR) {
+    controls::RegisterControlClasses();
+    const DialogTemplate dialog{
+        WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 0, 100, 100, u"Setting", 0, nullptr, kItems,
+        sizeof(kItems) / sizeof(kItems[0])};
+    HWND window = CreateDialogIndirectParamW(instance, &dialog, nullptr, &SettingProc, 0);
+    SetForegroundWindow(window);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        if (!IsDialogMessageW(window, &msg))
+            DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+class DumpDialogTest : public DeviceTest {
+protected:
+    void StartSetting() {
+        static kernel::ProgramImage setting{"setting-dialog", &SettingProgram, nullptr};
+        kernel::StartProcess(&setting, u"\\Windows\\setting.exe", u"");
+        device->WaitUntilIdle();
+    }
+};
+
+TEST_F(DumpDialogTest, ListsEveryControlInTabOrderWithItsState) {
+    Boot();
+    StartSetting();
+    EXPECT_EQ(Run("dump dialog\n"),
+              "dialog title=\"Setting\" class=\"Dialog\"\n"
+              "control class=\"STATIC\" id=-1 text=\"Name:\" rect=5,31,45,47 visible=1 enabled=1 "
+              "focus=0\n"
+              "control class=\"EDIT\" id=1001 text=\"Gr\u00fc\u00dfe \\\"Anna\\\"\" "
+              "rect=49,31,229,51 visible=1 enabled=1 focus=1\n"
+              "control class=\"BUTTON\" id=1002 text=\"Sound\" rect=5,55,105,71 visible=1 "
+              "enabled=1 focus=0 checked=1\n"
+              "control class=\"BUTTON\" id=1003 text=\"Loud\" rect=111,55,211,71 visible=1 "
+              "enabled=0 focus=0 checked=0\n"
+              "control class=\"LISTBOX\" id=1004 text=\"\" rect=5,75,233,135 visible=1 enabled=1 "
+              "focus=0 rows=2 selected=-1\n"
+              "  row 0 \"Red\"\n"
+              "  row 1 \"Gr\u00fcn \\\\ \\\"2\\\"\"\n"
+              "control class=\"SysListView32\" id=1005 text=\"\" rect=5,139,233,219 visible=1 "
+              "enabled=1 focus=0 rows=2 selected=1\n"
+              "  row 0 \"Anna\" \"555-0101\"\n"
+              "  row 1 \"Zo\u00eb \\\"Z\\\"\" \"\"\n"
+              "control class=\"BUTTON\" id=1 text=\"OK\" rect=5,227,65,247 visible=0 enabled=1 "
+              "focus=0\n");
+}
+
+// A script reads where a control is from one dump, taps it, and sees in the next what the tap
+// did, as a person would see it on the screen.
+TEST_F(DumpDialogTest, FollowsTapsOnTheControlsItShows) {
+    Boot();
+    StartSetting();
+    const std::string dump = Run("tap 20 63\ntap 20 80\ndump dialog\n");
+    EXPECT_NE(dump.find("\ncontrol class=\"EDIT\" id=1001 text=\"Gr\u00fc\u00dfe \\\"Anna\\\"\" "
+                        "rect=49,31,229,51 visible=1 enabled=1 focus=0\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\ncontrol class=\"BUTTON\" id=1002 text=\"Sound\" rect=5,55,105,71 "
+                        "visible=1 enabled=1 focus=0 checked=0\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\ncontrol class=\"LISTBOX\" id=1004 text=\"\" rect=5,75,233,135 "
+                        "visible=1 enabled=1 focus=1 rows=2 selected=0\n"),
+              std::string::npos)
+        << dump;
+}
+
+TEST_F(DumpDialogTest, WithoutAWindowInFrontSaysNone) {
+    Boot();
+    Run("press back\n"); // closes the program that the start-up shortcut opened
+    ShowWindow(FindWindowW(u"DesktopExplorerWindow", nullptr), SW_HIDE);
+    device->WaitUntilIdle();
+    ASSERT_EQ(GetForegroundWindow(), nullptr) << device::DumpWindows();
+    EXPECT_EQ(Run("dump dialog\n"), "dialog none\n");
+}
+
+} // namespace
