@@ -144,6 +144,24 @@ bool MemoryMenuNodes::IsExpanded(HTREEITEM node) const {
     return node && NodeOf(node)->expanded;
 }
 
+UINT MemoryMenuNodes::StateOf(HTREEITEM node) const {
+    if (!node)
+        return 0;
+    const Node* held = NodeOf(node);
+    return held->state | (held->expanded ? TVIS_EXPANDED : 0);
+}
+
+void MemoryMenuNodes::SetState(HTREEITEM node, UINT state, UINT mask) {
+    if (!node)
+        return;
+    Node* held = NodeOf(node);
+    if (mask & TVIS_EXPANDED)
+        held->expanded = (state & TVIS_EXPANDED) != 0;
+    // The selection is not a stored state, as in the tree view.
+    const UINT kept = mask & ~(TVIS_EXPANDED | TVIS_SELECTED);
+    held->state = (held->state & ~kept) | (state & kept);
+}
+
 void MemoryMenuNodes::Select(HTREEITEM node) {
     selection_ = NodeOf(node);
 }

@@ -27,6 +27,8 @@ public:
     void SetText(HTREEITEM node, const WCHAR* text) override;
     void Expand(HTREEITEM node, bool expand) override;
     bool IsExpanded(HTREEITEM node) const override;
+    UINT StateOf(HTREEITEM node) const override;
+    void SetState(HTREEITEM node, UINT state, UINT mask) override;
     void Select(HTREEITEM node) override;
     void SetRedraw(bool) override {}
 
@@ -42,6 +44,8 @@ private:
         WideStr text;
         int image = 0;
         bool expanded = false;
+        // The TVIS_ bits but the expanded one, which expanded holds.
+        UINT state = 0;
         MenuItem* item = nullptr;
     };
 

@@ -40,6 +40,10 @@ public:
 
     virtual void Expand(HTREEITEM node, bool expand) = 0;
     virtual bool IsExpanded(HTREEITEM node) const = 0;
+    // The node's TVIS_ state bits (TVIS_CUT, TVIS_EXPANDED; the selection is Selection's), and
+    // a change of those in mask.
+    virtual UINT StateOf(HTREEITEM node) const = 0;
+    virtual void SetState(HTREEITEM node, UINT state, UINT mask) = 0;
     virtual void Select(HTREEITEM node) = 0;
     // Switches repainting off around a batch of changes, and on again.
     virtual void SetRedraw(bool on) = 0;

@@ -74,17 +74,21 @@ int MenuTree::MenuOfNode(HTREEITEM node) const {
 }
 
 bool MenuTree::CommitMenu(int index) {
+    HTREEITEM unsaved = nullptr;
+    if (BuildAndSave(index, &unsaved))
+        return true;
+    if (unsaved)
+        ReportUnsavedEntry(unsaved);
+    return false;
+}
+
+bool MenuTree::BuildAndSave(int index, HTREEITEM* unsaved) {
     if (index != 0 && index != 1)
         return false;
     if (!roots[index])
         return false;
     BuildMenu(static_cast<MenuIndex>(index));
-    HTREEITEM unsaved = nullptr;
-    if (SaveMenu(index, &unsaved))
-        return true;
-    if (unsaved)
-        ReportUnsavedEntry(unsaved);
-    return false;
+    return SaveMenu(index, unsaved);
 }
 
 void MenuTree::ReportUnsavedEntry(HTREEITEM node) {
@@ -164,7 +168,8 @@ HTREEITEM MenuTree::LoadMenuFile(const WCHAR* path, MenuIndex index) {
     return root;
 }
 
-HTREEITEM MenuTree::ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& damaged) {
+HTREEITEM MenuTree::ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& damaged,
+                                  HTREEITEM insertAfter) {
     // The open levels, innermost last; the reading is iterative so that no file can exhaust
     // the stack, however deep it nests.
     std::vector<HTREEITEM> levels{parent};
@@ -203,12 +208,17 @@ HTREEITEM MenuTree::ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& d
             break;
         }
         MenuItem* loaded = item.release();
-        HTREEITEM node = nodes->InsertNode(levels.back(), TVI_LAST, loaded->caption.Text(),
-                                           LoadedImage(topLevel, kind), loaded);
+        const bool firstLevel = levels.size() == 1;
+        HTREEITEM node =
+            nodes->InsertNode(levels.back(), firstLevel ? insertAfter : TVI_LAST,
+                              loaded->caption.Text(), LoadedImage(topLevel, kind), loaded);
         if (!node) {
             damaged = true;
             break;
         }
+        // The next node of the first level follows this one.
+        if (firstLevel && insertAfter != TVI_LAST)
+            insertAfter = node;
         if (topLevel)
             firstTop = node;
         if (kind == MenuItemKind::Popup)
@@ -301,15 +311,18 @@ HTREEITEM MenuTree::CreateDefaultMenu(bool withDefaults, MenuIndex index) {
     if (index == MenuIndex::Left)
         return root;
 
-    WCHAR folder[MAX_PATH] = {0};
-    SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTMENU, FALSE);
     WCHAR contacts[kPathSize];
-    if (WideFormat(contacts, kPathSize, u"%s\\Contacts.lnk", folder) >= 0 &&
-        PathExists(contacts, false)) {
+    if (ContactsShortcut(contacts)) {
         LoadResString(caption, IDS_CONTACTS);
         PlaceItem(root, caption, contacts, u"", MenuItemKind::Command, PictureOfPath(contacts));
     }
     return root;
+}
+
+bool MenuTree::ContactsShortcut(WCHAR* path) {
+    WCHAR folder[MAX_PATH] = {0};
+    SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTMENU, FALSE);
+    return WideFormat(path, kPathSize, u"%s\\Contacts.lnk", folder) >= 0 && PathExists(path, false);
 }
 
 HTREEITEM MenuTree::PlaceItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,

@@ -53,7 +53,9 @@ public:
     // and the levels nested in it. Returns the first node inserted at the top level, or none.
     // A damaged record, a short read, nesting deeper than kMenuDepthLimit or a second top-level
     // record stop the reading there; what was read stays and damaged is set.
-    HTREEITEM ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& damaged);
+    // The nodes read directly into parent go after insertAfter (TVI_LAST: at the end).
+    HTREEITEM ReadMenuLevel(MenuFileInput& file, HTREEITEM parent, bool& damaged,
+                            HTREEITEM insertAfter = TVI_LAST);
 
     // Writes the file of menu index from its root. False for an index other than 0 or 1, a
     // menu without a root, or when WriteMenuFile fails; unsaved then names the entry that
@@ -112,9 +114,64 @@ public:
     // The icon cache's picture for a path.
     int PictureOfPath(const WCHAR* path);
 
+    // The editor's commands. Each acts on the tree's selection and does nothing without one;
+    // each change is committed before it returns. When a commit cannot write a file, the user
+    // is told and that menu is read back from its file (see ReloadMenu), so that the tree never
+    // shows a change the file does not hold.
+    //
+    // Insert Shortcut and Insert Popup: the Setting dialog, then the new entry at the selection.
+    void InsertShortcut();
+    void InsertPopup();
+    void InsertSeparator();
+    // A built-in command entry: path "|" and the unit code, captioned after the command.
+    void InsertBuiltin(int code);
+    // The SMS number dialog, then an entry that opens a new message to the number.
+    void InsertNewSms();
+    // The Start menu's Contacts shortcut, into a pop-up or a root, when the shortcut exists.
+    void InsertContacts();
+    // Deletes the selection with its subtree, asking first unless it is a separator; roots
+    // are never deleted.
+    void DeleteItem();
+    // Empties the selection's menu, after asking: a new root without entries, last in the tree.
+    void DeleteAll();
+    // The Setting dialog on the selected entry.
+    void EditItem();
+    // Marks the selection (not a root) for the next Paste, shown dimmed.
+    void CutItem();
+    // Moves the marked entry below the selected command, or to the end of the selected pop-up.
+    void PasteItem();
+    // Whether the marked entry may go to node: not onto itself, nor into its own subtree.
+    bool CanPaste(HTREEITEM node) const;
+    // Exchange the selection with its previous or next sibling; roots stay.
+    void MoveUp();
+    void MoveDown();
+    // Exchanges two adjacent siblings, first above second, by re-creating the one without
+    // children where it can, and selects first or second in its new form.
+    void SwapSiblings(HTREEITEM first, HTREEITEM second, bool keepFirstSelected);
+    // Re-creates node with its subtree under newParent after insertAfter (a sibling, TVI_FIRST
+    // or TVI_LAST) and deletes the old nodes; the items move along. The new nodes start
+    // collapsed; the cut mark stays with the entry it names. Returns the new node, or none
+    // (and nothing moved) when it cannot be placed there.
+    HTREEITEM MoveSubtree(HTREEITEM node, HTREEITEM newParent, HTREEITEM insertAfter);
+    // The arrow keys: expands the selection, or collapses it, or its parent when it has no
+    // children.
+    void ExpandOrCollapse(bool expand);
+    // Greys or enables the entries of the Edit menu (or of the File menu) for the selection,
+    // just before the menu opens.
+    void UpdateEditMenu(HMENU menu);
+    // Replaces menu index in the tree with what its file holds, in the same place among the
+    // roots, and selects the entry at selectionPlace (see PlaceOf) as far as the menu read
+    // reaches. Only a file read whole replaces the tree; false, and the tree kept, otherwise.
+    bool ReloadMenu(int index, const std::vector<int>& selectionPlace = {});
+    // Where node lies: its menu's index, then the row of each node on the way down from the
+    // root. Empty for no node.
+    std::vector<int> PlaceOf(HTREEITEM node) const;
+
     // The full path of menu index's file into path (kPathSize units); false, with path empty,
     // when it would not fit.
     static bool MenuFilePath(MenuIndex index, WCHAR* path);
+    // The Start menu's Contacts shortcut into path (kPathSize units); false when there is none.
+    static bool ContactsShortcut(WCHAR* path);
 
     HTREEITEM cutItem = nullptr;
     HTREEITEM roots[2] = {nullptr, nullptr};
@@ -129,5 +186,33 @@ private:
     HTREEITEM PlaceItem(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
                         const WCHAR* parameter, MenuItemKind kind, int image);
     bool IsRoot(HTREEITEM node) const { return node && (node == roots[0] || node == roots[1]); }
+    // A root, or an entry whose item is a pop-up: what takes new entries as its children.
+    bool IsPopupOrRoot(HTREEITEM node) const;
     void ReportUnsavedEntry(HTREEITEM node);
+    // Rebuilds and saves menu index as CommitMenu does, and tells the user nothing.
+    bool BuildAndSave(int index, HTREEITEM* unsaved);
+    // CommitMenu for the editor's commands: an entry too long to store is pointed out and
+    // stays in the tree to be shortened; a file that cannot be written is told of, and its
+    // menu read back, selecting the entry at selectionPlace. True when the file was written or
+    // there was nothing to write.
+    bool CommitEdit(int index, const std::vector<int>& selectionPlace);
+    // Tells of a failed save as CommitEdit does, and reads a file that could not be written
+    // back into the tree.
+    void ReportFailedSave(int index, HTREEITEM unsaved, const std::vector<int>& selectionPlace);
+    // The node at a place PlaceOf gave, or the deepest one on its way that still exists.
+    HTREEITEM NodeAtPlace(const std::vector<int>& place) const;
+    // PlaceItem with the image chosen by kind, then the expansion of target and CommitEdit of
+    // its menu; false when nothing was inserted or the commit failed.
+    bool InsertAndCommit(HTREEITEM target, const WCHAR* caption, const WCHAR* path,
+                         const WCHAR* parameter, MenuItemKind kind);
+    // Moves the cut mark to node, or drops it for none.
+    void MarkCut(HTREEITEM node);
+    // Drops the cut mark when it names node or a node below it, which are about to go.
+    void DropCutMarkWithin(HTREEITEM node);
+    // Deletes node with its subtree, and the cut mark with it when it lies there.
+    void DeleteSubtree(HTREEITEM node);
+    // Whether ancestor is node or lies above it.
+    bool IsWithin(HTREEITEM node, HTREEITEM ancestor) const;
+    // The node of top's subtree that carries item, or none.
+    HTREEITEM FindItemBelow(HTREEITEM top, const MenuItem* item) const;
 };

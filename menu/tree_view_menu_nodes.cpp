@@ -101,6 +101,23 @@ bool TreeViewMenuNodes::IsExpanded(HTREEITEM node) const {
     return TreeView_GetItem(tree_, &item) && (item.state & TVIS_EXPANDED) != 0;
 }
 
+UINT TreeViewMenuNodes::StateOf(HTREEITEM node) const {
+    TVITEMW item{};
+    item.mask = TVIF_STATE | TVIF_HANDLE;
+    item.hItem = node;
+    item.stateMask = ~0u;
+    return TreeView_GetItem(tree_, &item) ? item.state : 0;
+}
+
+void TreeViewMenuNodes::SetState(HTREEITEM node, UINT state, UINT mask) {
+    TVITEMW item{};
+    item.mask = TVIF_STATE | TVIF_HANDLE;
+    item.hItem = node;
+    item.state = state;
+    item.stateMask = mask;
+    TreeView_SetItem(tree_, &item);
+}
+
 void TreeViewMenuNodes::Select(HTREEITEM node) {
     TreeView_SelectItem(tree_, node);
 }

@@ -22,6 +22,8 @@ public:
     void SetText(HTREEITEM node, const WCHAR* text) override;
     void Expand(HTREEITEM node, bool expand) override;
     bool IsExpanded(HTREEITEM node) const override;
+    UINT StateOf(HTREEITEM node) const override;
+    void SetState(HTREEITEM node, UINT state, UINT mask) override;
     void Select(HTREEITEM node) override;
     void SetRedraw(bool on) override;
 

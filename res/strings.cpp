@@ -43,6 +43,8 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_PASTE, u"Paste"},
     {IDS_SHIFT, u"Shift"},
     {IDS_BATCH_COPY_NAME, u"copy %s"},
+    {IDS_MENU_NOT_SAVED, u"The menu could not be saved: its file may be read-only, or the storage "
+                         u"full. The menu file was not changed."},
     {IDS_NOT_IMPORTED,
      u"Entries left out of the import: %d. Their names or paths are too long for the menu file, or "
      u"their folders lie too deep or lead back into a folder above them."},

@@ -7,12 +7,16 @@
 
 namespace testing_support {
 
-MessageBoxAnswerer::MessageBoxAnswerer()
-    : thread_([this] {
+MessageBoxAnswerer::MessageBoxAnswerer(Answer answer)
+    : answer_(answer), thread_([this] {
           HWND last = nullptr;
           while (!stop_.load()) {
               HWND box = FindWindowW(u"MessageBox", nullptr);
-              if (box && box != last && PostMessageW(box, WM_CLOSE, 0, 0)) {
+              const bool posted =
+                  box && box != last &&
+                  (answer_.load() == Answer::Back ? PostMessageW(box, WM_CLOSE, 0, 0)
+                                                  : PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0));
+              if (posted) {
                   last = box;
                   answered_.fetch_add(1);
               }

@@ -6,20 +6,26 @@
 
 namespace testing_support {
 
-// A host thread that answers each box as Back would (its last button), so a modal box cannot
-// hold a test up. Count() tells how many it answered.
+// A host thread that answers each box, so a modal box cannot hold a test up: as Back would (its
+// last button: OK, No or Cancel), or with the action key on the button the box starts on (Yes of
+// a Yes/No question). Count() tells how many it answered.
 class MessageBoxAnswerer {
 public:
-    MessageBoxAnswerer();
+    enum class Answer { Back, Action };
+
+    explicit MessageBoxAnswerer(Answer answer = Answer::Back);
     ~MessageBoxAnswerer();
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
 
     int Count() const { return answered_.load(); }
+    // How the boxes that open from now on are answered.
+    void AnswerWith(Answer answer) { answer_.store(answer); }
 
 private:
     std::atomic<bool> stop_{false};
     std::atomic<int> answered_{0};
+    std::atomic<Answer> answer_;
     std::thread thread_;
 };
 
