@@ -3,11 +3,12 @@
 #include "app/main_window.h"
 
 #include "app/base/display_scale.h"
-#include "app/hotkeys.h"
 #include "app/base/settings.h"
+#include "app/hotkeys.h"
 #include "app/show_menu.h"
 #include "app/soft_keys.h"
 #include "app/util/util.h"
+#include "menu/editor_commands.h"
 #include "menu/menu_item.h"
 #include "menu/menu_tree.h"
 #include "platform/controls/tree_view.h"
@@ -23,40 +24,6 @@ namespace {
 
 constexpr UINT kMainMenuId = 103;
 
-// Commands of menu 103.
-// The menu bar's buttons, reported by WM_INITMENUPOPUP when their drop-down opens.
-constexpr WORD kFileButton = 40013;
-constexpr WORD kEditButton = 40019;
-
-enum Command : UINT {
-    kDone = 1,
-    kPreview = 40015,
-    kHide = 40029,
-    kOption = 40321,
-    kImportShortcut = 40044,
-    kAbout = 40028,
-    kExit = 40012,
-    kInsertShortcut = 40022,
-    kInsertPopup = 40021,
-    kInsertSeparator = 40365,
-    kDelete = 40023,
-    kEdit = 40024,
-    kCut = 40036,
-    kPaste = 40037,
-    kUp = 40026,
-    kDown = 40027,
-    kDeleteAll = 40025,
-    kBatchEditor = 40326,
-    kInsertShutDown = 40311,
-    kInsertRestart = 40314,
-    kInsertNewSms = 40316,
-    kInsertBacklight = 40317,
-    kInsertContacts = 40318,
-    kInsertCopy = 40319,
-    kInsertPaste = 40320,
-    kInsertShift = 40322,
-};
-
 struct MainState {
     MainWindow* main = nullptr;
     WNDPROC previousTreeProc = nullptr;
@@ -70,16 +37,15 @@ HTREEITEM Selection(const MainWindow& main) {
 // The commands of menu 103 whose operations this program does not carry yet: they are shown
 // greyed, so that nothing looks as if it did something it does not.
 constexpr UINT kCommandsNotBuilt[] = {
-    kOption,          kImportShortcut, kAbout,           kInsertShortcut, kInsertPopup,
-    kInsertSeparator, kDelete,         kEdit,            kCut,            kPaste,
-    kUp,              kDown,           kDeleteAll,       kBatchEditor,    kInsertShutDown,
-    kInsertRestart,   kInsertNewSms,   kInsertBacklight, kInsertContacts, kInsertCopy,
-    kInsertPaste,     kInsertShift,
+    kCommandOption,      kCommandBatchEditor, kCommandAbout,        kCommandInsertShortcut,
+    kCommandInsertPopup, kCommandEdit,        kCommandInsertNewSms,
 };
 
 // Prepares a menu of menu 103 for showing: the File or the Edit drop-down of the menu bar, or
 // the Edit menu as the tree's context menu.
-void UpdateEditMenu(HMENU menu) {
+void UpdateEditMenu(MainWindow& main, HMENU menu) {
+    if (main.menuTree)
+        main.menuTree->UpdateEditMenu(menu);
     for (UINT command : kCommandsNotBuilt)
         EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);
 }
@@ -91,10 +57,12 @@ BOOL DrawMenuItemOf(MainWindow& main, LPARAM lParam) {
                         reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
 }
 BOOL MeasureMenuItemOf(MainWindow& main, LPARAM lParam) {
-    return MeasureMenuItem(main.skinStyles, main.tree, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    return MeasureMenuItem(main.skinStyles, main.tree,
+                           reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
 }
 LRESULT MenuCharOf(MainWindow& main, WPARAM wParam, LPARAM lParam) {
-    return MenuCharToItem(main.tree, static_cast<WCHAR>(LOWORD(wParam)), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+    return MenuCharToItem(main.tree, static_cast<WCHAR>(LOWORD(wParam)), HIWORD(wParam),
+                          reinterpret_cast<HMENU>(lParam));
 }
 
 LRESULT CallPreviousTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -106,7 +74,7 @@ void OpenContextMenu(MainWindow& main, POINT screen) {
     if (!loaded)
         return;
     HMENU edit = GetSubMenu(loaded, 1);
-    UpdateEditMenu(edit);
+    UpdateEditMenu(main, edit);
     TrackPopupMenu(edit, 0, screen.x, screen.y, 0, main.hwnd, nullptr);
     DestroyMenu(loaded);
 }
@@ -124,14 +92,48 @@ LRESULT OnTreeContextMenu(MainWindow& main, HWND window, WPARAM wParam, LPARAM l
     return CallPreviousTreeProc(window, WM_CONTEXTMENU, wParam, lParam);
 }
 
+// The tree's own editing keys: the arrows collapse and expand, the digits act as the Edit
+// menu's Up[2], Cut[4], Paste[6] and Down[8]. False for every other key.
+bool OnTreeKey(MenuTree& tree, UINT key) {
+    switch (key) {
+    case VK_LEFT:
+        tree.ExpandOrCollapse(false);
+        return true;
+    case VK_RIGHT:
+        tree.ExpandOrCollapse(true);
+        return true;
+    case '2':
+        tree.MoveUp();
+        return true;
+    case '4':
+        tree.CutItem();
+        return true;
+    case '6':
+        tree.PasteItem();
+        return true;
+    case '8':
+        tree.MoveDown();
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT TreeProc(MainWindow& main, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // After Exit has freed the editor, the tree only winds down.
     if (!main.menuTree)
         return CallPreviousTreeProc(window, message, wParam, lParam);
     switch (message) {
-    case WM_CONTEXTMENU: return OnTreeContextMenu(main, window, wParam, lParam);
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    default: break;
+    case WM_CONTEXTMENU:
+        return OnTreeContextMenu(main, window, wParam, lParam);
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (OnTreeKey(*main.menuTree, static_cast<UINT>(wParam)))
+            return 1;
+        break;
+    default:
+        break;
     }
     return CallPreviousTreeProc(window, message, wParam, lParam);
 }
@@ -161,8 +163,9 @@ BOOL OnInitDialog(HWND dialog, MainWindow* main) {
     bar.nToolBarId = kMainMenuId;
     bar.hInstRes = ProgramInstance();
     if (SHCreateMenuBar(&bar))
-        SendMessageW(bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
-                     MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+        SendMessageW(
+            bar.hwndMB, SHCMBM_OVERRIDEKEY, VK_ESCAPE,
+            MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
 
     WCHAR title[kResStringSize];
     LoadResString(title, IDS_APP_NAME);
@@ -195,23 +198,76 @@ BOOL OnCommand(MainWindow& main, UINT id) {
         return FALSE;
     MenuTree& tree = *main.menuTree;
     switch (id) {
-    case kDone:
-    case kHide: ShowWindow(main.hwnd, SW_HIDE); return TRUE;
-    case kPreview: {
+    case kCommandDone:
+    case kCommandHide:
+        ShowWindow(main.hwnd, SW_HIDE);
+        return TRUE;
+    case kCommandPreview: {
         const int menu = tree.MenuOfNode(Selection(main));
         if (menu != -1)
             ShowMenu(false, menu == 0 ? MenuIndex::Right : MenuIndex::Left);
         return TRUE;
     }
-    case kExit: main.Exit(); return TRUE;
-    default: return FALSE;
+    case kCommandImportShortcut:
+        tree.ImportShortcuts();
+        return TRUE;
+    case kCommandExit:
+        main.Exit();
+        return TRUE;
+    case kCommandInsertSeparator:
+        tree.InsertSeparator();
+        return TRUE;
+    case kCommandDelete:
+        tree.DeleteItem();
+        return TRUE;
+    case kCommandCut:
+        tree.CutItem();
+        return TRUE;
+    case kCommandPaste:
+        tree.PasteItem();
+        return TRUE;
+    case kCommandUp:
+        tree.MoveUp();
+        return TRUE;
+    case kCommandDown:
+        tree.MoveDown();
+        return TRUE;
+    case kCommandDeleteAll:
+        tree.DeleteAll();
+        return TRUE;
+    case kCommandInsertShutDown:
+        tree.InsertBuiltin(1);
+        return TRUE;
+    case kCommandInsertRestart:
+        tree.InsertBuiltin(2);
+        return TRUE;
+    case kCommandInsertBacklight:
+        tree.InsertBuiltin(4);
+        return TRUE;
+    case kCommandInsertContacts:
+        tree.InsertContacts();
+        return TRUE;
+    case kCommandInsertCopy:
+        tree.InsertBuiltin(5);
+        return TRUE;
+    case kCommandInsertPaste:
+        tree.InsertBuiltin(6);
+        return TRUE;
+    case kCommandInsertShift:
+        tree.InsertBuiltin(7);
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
 
 INT_PTR DialogProc(MainWindow* main, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: return OnInitDialog(dialog, reinterpret_cast<MainWindow*>(lParam));
-    case WM_DESTROY: PostQuitMessage(0); return TRUE;
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog, reinterpret_cast<MainWindow*>(lParam));
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return TRUE;
     case WM_SIZE:
     case WM_SETTINGCHANGE:
         if (main)
@@ -231,8 +287,10 @@ INT_PTR DialogProc(MainWindow* main, HWND dialog, UINT message, WPARAM wParam, L
         if (main)
             main->Exit();
         return TRUE;
-    case WM_DRAWITEM: return main ? DrawMenuItemOf(*main, lParam) : FALSE;
-    case WM_MEASUREITEM: return main ? MeasureMenuItemOf(*main, lParam) : FALSE;
+    case WM_DRAWITEM:
+        return main ? DrawMenuItemOf(*main, lParam) : FALSE;
+    case WM_MEASUREITEM:
+        return main ? MeasureMenuItemOf(*main, lParam) : FALSE;
     case WM_MENUCHAR: {
         const LRESULT value = main ? MenuCharOf(*main, wParam, lParam) : 0;
         SetWindowLongW(dialog, DWL_MSGRESULT, value);
@@ -248,32 +306,42 @@ INT_PTR DialogProc(MainWindow* main, HWND dialog, UINT message, WPARAM wParam, L
         }
         return 0;
     }
-    case WM_COMMAND: return main ? OnCommand(*main, LOWORD(wParam)) : FALSE;
+    case WM_COMMAND:
+        return main ? OnCommand(*main, LOWORD(wParam)) : FALSE;
     case WM_INITMENUPOPUP:
         if (main && (LOWORD(lParam) == kFileButton || LOWORD(lParam) == kEditButton))
-            UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
+            UpdateEditMenu(*main, reinterpret_cast<HMENU>(wParam));
         return TRUE;
     case WM_HOTKEY:
         HandleHotkey(static_cast<int>(wParam), LOWORD(lParam), HIWORD(lParam));
         return TRUE;
-    case ShowRequest: HandleShowRequest(static_cast<ShowRequestCode>(wParam)); return TRUE;
-    default: return FALSE;
+    case ShowRequest:
+        HandleShowRequest(static_cast<ShowRequestCode>(wParam));
+        return TRUE;
+    default:
+        return FALSE;
     }
 }
 
 } // namespace
 
-MainWindow* CurrentMainWindow() { return state->main; }
-void SetCurrentMainWindow(MainWindow* window) { state->main = window; }
+MainWindow* CurrentMainWindow() {
+    return state->main;
+}
+void SetCurrentMainWindow(MainWindow* window) {
+    state->main = window;
+}
 
-MainWindow::MainWindow() { ComputeDisplayScale(); }
+MainWindow::MainWindow() {
+    ComputeDisplayScale();
+}
 
 MainWindow::~MainWindow() = default;
 
 HWND MainWindow::Create(ShowRequestCode code) {
     startCode = code;
-    return CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kMainDialogId), nullptr, &MainWindowProc,
-                              reinterpret_cast<LPARAM>(this));
+    return CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kMainDialogId), nullptr,
+                              &MainWindowProc, reinterpret_cast<LPARAM>(this));
 }
 
 void MainWindow::Exit() {

@@ -8,6 +8,8 @@
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
 #include "tests/app/running_talvo.h"
+#include "tests/menu/menu_test_support.h"
+#include "tests/support/message_box_answerer.h"
 
 #include <cstring>
 #include <functional>
@@ -42,6 +44,100 @@ protected:
         keybd_event(key, 0, flags, 0);
         kernel::WaitForIdle();
     }
+    static void Press(BYTE key) {
+        Key(key, 0);
+        Key(key, KEYEVENTF_KEYUP);
+    }
+
+    // The menus the editor starts with: right R(A P(P1) B), left L(C).
+    void WriteMenus() const {
+        using namespace menu_test;
+        folder.WriteFile(kMenuFolder / "default.menu",
+                         Record(1, u"R", u"") + Record(0, u"A", u"\\a.exe") + Record(1, u"P", u"") +
+                             Record(0, u"P1", u"\\p1.exe") + kZero + Record(0, u"B", u"\\b.exe") +
+                             kZero + kZero);
+        folder.WriteFile(kMenuFolder / "left.menu",
+                         Record(1, u"L", u"") + Record(0, u"C", u"\\c.exe") + kZero + kZero);
+    }
+    static inline const std::filesystem::path kMenuFolder = "fs/Program Files/Talvo";
+
+    static std::string TextOf(HWND tree, HTREEITEM node) {
+        WCHAR text[260] = {0};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT | TVIF_HANDLE;
+        item.hItem = node;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return WideToUtf8(text);
+    }
+    static UINT StateOf(HWND tree, HTREEITEM node) {
+        TVITEMW item{};
+        item.mask = TVIF_STATE | TVIF_HANDLE;
+        item.hItem = node;
+        item.stateMask = ~0u;
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.state;
+    }
+    // Every top-level node as its texts, children in parentheses: "R(A P(P1) B) L(C)".
+    static std::string Shape(HWND tree, HTREEITEM first = nullptr) {
+        std::string text;
+        for (HTREEITEM node = first ? first : Next(tree, TVGN_ROOT); node;
+             node = Next(tree, TVGN_NEXT, node)) {
+            text += (text.empty() ? "" : " ") + TextOf(tree, node);
+            if (HTREEITEM child = Next(tree, TVGN_CHILD, node))
+                text += "(" + Shape(tree, child) + ")";
+        }
+        return text;
+    }
+    static HTREEITEM Find(HWND tree, const std::string& text, HTREEITEM first = nullptr) {
+        for (HTREEITEM node = first ? first : Next(tree, TVGN_ROOT); node;
+             node = Next(tree, TVGN_NEXT, node)) {
+            if (TextOf(tree, node) == text)
+                return node;
+            if (HTREEITEM child = Next(tree, TVGN_CHILD, node))
+                if (HTREEITEM found = Find(tree, text, child))
+                    return found;
+        }
+        return nullptr;
+    }
+    // The centre of a node in screen coordinates.
+    static POINT CentreOf(HWND tree, HTREEITEM node) {
+        // TVM_GETITEMRECT takes the node in the rectangle's place.
+        RECT item{};
+        std::memcpy(&item, &node, sizeof node);
+        SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&item));
+        POINT point{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ClientToScreen(tree, &point);
+        return point;
+    }
+    // Each entry of the innermost open menu as "text" or "text (greyed)", separators left out.
+    static std::vector<std::string> Entries() {
+        std::vector<std::string> shown;
+        const auto levels = menus::OpenMenus();
+        if (levels.empty())
+            return shown;
+        for (const menus::OpenEntry& entry : levels.back().entries)
+            if (!(entry.type & MF_SEPARATOR))
+                shown.push_back(WideToUtf8(entry.text) + (entry.grayed ? " (greyed)" : ""));
+        return shown;
+    }
+    // Taps the entry of the innermost open menu that shows text.
+    static void Choose(const std::string& text) {
+        const auto levels = menus::OpenMenus();
+        ASSERT_FALSE(levels.empty());
+        for (const menus::OpenEntry& entry : levels.back().entries) {
+            if (WideToUtf8(entry.text) != text)
+                continue;
+            const POINT centre{(entry.rect.left + entry.rect.right) / 2,
+                               (entry.rect.top + entry.rect.bottom) / 2};
+            window::StylusDown(centre.x, centre.y);
+            window::StylusUp(centre.x, centre.y);
+            kernel::WaitForIdle();
+            return;
+        }
+        ADD_FAILURE() << "no entry " << text;
+    }
 };
 
 // The client area of a window in screen coordinates.
@@ -72,9 +168,7 @@ std::string TreeRect(HWND main) {
 }
 
 TEST_F(MainWindowTest, TheTreeFillsTheEditorOnEveryScreenAndAfterASizeChange) {
-    const struct {
-        int width, height, dpi;
-    } screens[] = {{240, 320, 96}, {480, 640, 192}};
+    const struct { int width, height, dpi; } screens[] = {{240, 320, 96}, {480, 640, 192}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
         window::SetScreen(screen.width, screen.height, screen.dpi);
@@ -118,8 +212,7 @@ TEST_F(MainWindowTest, BackThatClosesAMenuHasNoOtherEffect) {
         {"File", command, [&] { shell::PressSoftKey(bar, 0); }},
         {"Edit", command, [&] { shell::PressSoftKey(bar, 1); }},
         {"Edit on a root", root, [&] { shell::PressSoftKey(bar, 1); }},
-        {"context menu",
-         command,
+        {"context menu", command,
          [&] {
              // TVM_GETITEMRECT takes the node in the rectangle's place.
              RECT item{};
@@ -152,60 +245,162 @@ TEST_F(MainWindowTest, BackThatClosesAMenuHasNoOtherEffect) {
     EXPECT_EQ(Next(tree, TVGN_CARET), root);
 }
 
-// The commands whose operations are not there yet look so: greyed in both drop-downs and in
-// the tree's context menu, where the built ones stay enabled.
-TEST_F(MainWindowTest, CommandsNotBuiltYetAreGreyed) {
+// The File and Edit menus offer what the selection allows, and the commands not built yet
+// are greyed, in the drop-downs as in the tree's context menu.
+TEST_F(MainWindowTest, TheMenusOfferWhatTheSelectionAllows) {
+    WriteMenus();
     HWND main = StartEditor();
     ASSERT_NE(main, nullptr);
     HWND tree = Tree(main);
     HWND bar = SHFindMenuBar(main);
     ASSERT_NE(bar, nullptr);
-    Select(tree, Next(tree, TVGN_CHILD, Next(tree, TVGN_ROOT)));
-
-    // Each entry of the open menu as "text" or "text (greyed)", separators left out.
-    auto entries = [] {
-        std::vector<std::string> shown;
-        const auto levels = menus::OpenMenus();
-        if (levels.empty())
-            return shown;
-        for (const menus::OpenEntry& entry : levels.back().entries)
-            if (!(entry.type & MF_SEPARATOR))
-                shown.push_back(WideToUtf8(entry.text) + (entry.grayed ? " (greyed)" : ""));
-        return shown;
+    const auto close = [] {
+        Key(VK_ESCAPE, 0);
+        Key(VK_ESCAPE, KEYEVENTF_KEYUP);
     };
-    const std::vector<std::string> file{"Preview", "Hide", "Option (greyed)",
-                                        "Import Shortcut (greyed)", "About (greyed)", "Exit"};
+
+    Select(tree, Find(tree, "A"));
     shell::PressSoftKey(bar, 0);
     kernel::WaitForIdle();
-    EXPECT_EQ(entries(), file);
-    Key(VK_ESCAPE, 0);
-    Key(VK_ESCAPE, KEYEVENTF_KEYUP);
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Preview", "Hide", "Option (greyed)",
+                                        "Import Shortcut (greyed)", "About (greyed)", "Exit"}));
+    close();
 
-    const std::vector<std::string> edit{"Insert Shortcut (greyed)", "Insert Popup (greyed)",
-                                        "Insert Separator (greyed)", "Delete (greyed)",
-                                        "Edit (greyed)", "Other", "Toolkit"};
     shell::PressSoftKey(bar, 1);
     kernel::WaitForIdle();
-    EXPECT_EQ(entries(), edit);
-    // Every command of the Other and Toolkit submenus is greyed too.
-    for (int submenu : {6, 8}) {
-        const auto levels = menus::OpenMenus();
-        ASSERT_FALSE(levels.empty());
-        HMENU inner = GetSubMenu(levels.back().menu, submenu);
-        ASSERT_NE(inner, nullptr);
-        for (int i = 0; i < GetMenuItemCount(inner); ++i) {
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_STATE | MIIM_FTYPE;
-            ASSERT_TRUE(GetMenuItemInfoW(inner, static_cast<UINT>(i), TRUE, &info));
-            if (!(info.fType & MFT_SEPARATOR)) {
-                EXPECT_TRUE(info.fState & MFS_GRAYED) << "submenu " << submenu << " entry " << i;
-            }
-        }
-    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Insert Shortcut (greyed)",
+                                                   "Insert Popup (greyed)", "Insert Separator",
+                                                   "Delete", "Edit (greyed)", "Other", "Toolkit"}));
+    Choose("Other");
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Cut[4]", "Paste[6] (greyed)", "Up[2] (greyed)", "Down[8]",
+                                        "Delete All", "Batch Editor (greyed)"}));
+    close();
+    close();
+    ASSERT_TRUE(menus::OpenMenus().empty());
+
+    // On a pop-up the import is offered.
+    Select(tree, Find(tree, "P"));
+    shell::PressSoftKey(bar, 0);
+    kernel::WaitForIdle();
+    EXPECT_EQ(Entries()[3], "Import Shortcut");
+    close();
+    EXPECT_TRUE(menus::OpenMenus().empty());
+}
+
+// The digits act as Up[2], Cut[4], Paste[6] and Down[8], and the arrows collapse and expand.
+TEST_F(MainWindowTest, TheTreesKeysMoveCutPasteAndFold) {
+    WriteMenus();
+    HWND main = StartEditor();
+    ASSERT_NE(main, nullptr);
+    HWND tree = Tree(main);
+
+    Select(tree, Find(tree, "A"));
+    Press('8');
+    EXPECT_EQ(Shape(tree), "R(P(P1) A B) L(C)");
+    EXPECT_EQ(TextOf(tree, Next(tree, TVGN_CARET)), "A");
+    Press('2');
+    EXPECT_EQ(Shape(tree), "R(A P(P1) B) L(C)");
+    // On a root, 2 and 8 do nothing.
+    Select(tree, Find(tree, "R"));
+    Press('2');
+    Press('8');
+    EXPECT_EQ(Shape(tree), "R(A P(P1) B) L(C)");
+
+    Select(tree, Find(tree, "A"));
+    Press('4');
+    EXPECT_TRUE(StateOf(tree, Find(tree, "A")) & TVIS_CUT);
+    Select(tree, Find(tree, "C"));
+    Press('6');
+    EXPECT_EQ(Shape(tree), "R(P(P1) B) L(C A)");
+    EXPECT_FALSE(StateOf(tree, Find(tree, "A")) & TVIS_CUT);
+    using namespace menu_test;
+    EXPECT_EQ(folder.ReadFile(kMenuFolder / "default.menu"),
+              Record(1, u"R", u"") + Record(1, u"P", u"") + Record(0, u"P1", u"\\p1.exe") + kZero +
+                  Record(0, u"B", u"\\b.exe") + kZero + kZero);
+    EXPECT_EQ(folder.ReadFile(kMenuFolder / "left.menu"),
+              Record(1, u"L", u"") + Record(0, u"C", u"\\c.exe") + Record(0, u"A", u"\\a.exe") +
+                  kZero + kZero);
+
+    HTREEITEM popup = Find(tree, "P");
+    Select(tree, popup);
+    Press(VK_RIGHT);
+    EXPECT_TRUE(StateOf(tree, popup) & TVIS_EXPANDED);
+    // Left on an entry without children folds its parent.
+    Select(tree, Find(tree, "P1"));
+    Press(VK_LEFT);
+    EXPECT_FALSE(StateOf(tree, popup) & TVIS_EXPANDED);
+    EXPECT_EQ(Next(tree, TVGN_CARET), popup);
+}
+
+// A tap-and-hold on a node selects it and opens the Edit menu for it there; one beside the
+// nodes opens nothing.
+TEST_F(MainWindowTest, TheContextMenuActsOnTheNodeItOpensOn) {
+    testing_support::MessageBoxAnswerer answerer(
+        testing_support::MessageBoxAnswerer::Answer::Action);
+    WriteMenus();
+    HWND main = StartEditor();
+    ASSERT_NE(main, nullptr);
+    HWND tree = Tree(main);
+    HTREEITEM root = Find(tree, "R");
+    Select(tree, root);
+
+    // Beside the nodes: below the last one.
+    RECT client{};
+    GetClientRect(tree, &client);
+    POINT below{client.right / 2, client.bottom - 4};
+    ClientToScreen(tree, &below);
+    window::StylusTapAndHold(below.x, below.y);
+    kernel::WaitForIdle();
+    EXPECT_TRUE(menus::OpenMenus().empty());
+    EXPECT_EQ(Next(tree, TVGN_CARET), root);
+
+    const POINT onB = CentreOf(tree, Find(tree, "B"));
+    PostMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(onB.x, onB.y));
+    kernel::WaitForIdle();
+    EXPECT_EQ(TextOf(tree, Next(tree, TVGN_CARET)), "B");
+    ASSERT_EQ(menus::OpenMenus().size(), 1u);
+    EXPECT_EQ(Entries()[3], "Delete");
+    Choose("Delete");
+    EXPECT_TRUE(menus::OpenMenus().empty());
+    EXPECT_EQ(answerer.Count(), 1);
+    EXPECT_EQ(Shape(tree), "R(A P(P1)) L(C)");
+
+    // On a root the menu opens with Delete greyed.
+    const POINT onRoot = CentreOf(tree, root);
+    window::StylusTapAndHold(onRoot.x, onRoot.y);
+    kernel::WaitForIdle();
+    EXPECT_EQ(Next(tree, TVGN_CARET), root);
+    ASSERT_EQ(menus::OpenMenus().size(), 1u);
+    EXPECT_EQ(Entries()[3], "Delete (greyed)");
     Key(VK_ESCAPE, 0);
     Key(VK_ESCAPE, KEYEVENTF_KEYUP);
     EXPECT_TRUE(menus::OpenMenus().empty());
+}
+
+// A command chosen from a submenu of the Edit drop-down acts on the selection and is saved.
+TEST_F(MainWindowTest, ACommandChosenFromTheEditMenuIsCarriedOutAndSaved) {
+    WriteMenus();
+    HWND main = StartEditor();
+    ASSERT_NE(main, nullptr);
+    HWND tree = Tree(main);
+    HWND bar = SHFindMenuBar(main);
+    ASSERT_NE(bar, nullptr);
+
+    Select(tree, Find(tree, "B"));
+    shell::PressSoftKey(bar, 1);
+    kernel::WaitForIdle();
+    Choose("Toolkit");
+    Choose("Insert Shut Down");
+    EXPECT_TRUE(menus::OpenMenus().empty());
+    EXPECT_EQ(Shape(tree), "R(A P(P1) Shut Down B) L(C)");
+    EXPECT_EQ(TextOf(tree, Next(tree, TVGN_CARET)), "B");
+    using namespace menu_test;
+    EXPECT_EQ(folder.ReadFile(kMenuFolder / "default.menu"),
+              Record(1, u"R", u"") + Record(0, u"A", u"\\a.exe") + Record(1, u"P", u"") +
+                  Record(0, u"P1", u"\\p1.exe") + kZero + Record(0, u"Shut Down", u"|\u0001") +
+                  Record(0, u"B", u"\\b.exe") + kZero + kZero);
 }
 
 } // namespace
