@@ -23,4 +23,15 @@ public:
     WCHAR parameter[520];
     MenuItemKind kind;
     LONG isRoot;
+
+private:
+    // The title and the fields that suit the kind and the path.
+    void ShowFields();
+    INT_PTR OnCommand(WORD command);
+    // OK: keeps the boxes' texts and closes, unless the caption is empty.
+    void Accept();
+    // "...": the file browser on the shortcut box's folder and extension.
+    void Browse();
+    // Places the "..." button at the right edge and stretches the boxes up to it.
+    void Layout();
 };

@@ -14,4 +14,9 @@ public:
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     WCHAR number[260] = {0};
+
+private:
+    // Stretches the number box to the dialog's width.
+    void OnSize(int width, int height);
+    INT_PTR OnCommand(WORD command);
 };

@@ -1,4 +1,4 @@
-// Talvo's icons at 16 and 32 pixels and its strip of batch-step images, drawn as pixel art.
+// Talvo's icons (16 and 32 pixels, the program's also 64) and its batch-step strip, as pixel art.
 #include "res/icons.h"
 
 #include "platform/gdi/pixel_art.h"
@@ -90,6 +90,75 @@ constexpr const char* kProgram32[] = {
     "...nnbbbbbbbbbbbbbbbbbbbbbbnn...",
     ".....nnnnnnnnnnnnnnnnnnnnnn.....",
     "................................",
+};
+
+// The program at 64 pixels, the large icon of the 192 dpi screen: the same menu, with its
+// highlighted entry and three more below it.
+constexpr const char* kProgram64[] = {
+    "................................................................",
+    "................................................................",
+    ".........nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.........",
+    ".......nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.......",
+    ".....nnnnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnnnn.....",
+    "....nnnbbbBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbnnn....",
+    "....nnbbbBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbnn....",
+    "...nnbbbBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbbnn...",
+    "...nnbbBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBbbnn...",
+    "..nnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnn..",
+    "..nnbbbbbbbbdddddddddddddddddddddddddddddddddddddddbbbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdbbbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOWWWWWWOOOOOOOOOOOOOOOOOOOOOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOWooooWOOWWWWWWWWWWWWWWWWWWOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOWooooWOOWWWWWWWWWWWWWWWWWWOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOWooooWOOWWWWWWWWWWWWWWWWWWOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOWWWWWWOOOOOOOOOOOOOOOOOOOOOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOOWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWDDDDDDWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWDGGGGDWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWDGGGGDWWgggggggggggggggggggggggWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWDGGGGDWWgggggggggggggggggggggggWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWDGGGGDWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWDDDDDDWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWsssssssssssssssssssssssssssssssWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWnnnnnnWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWnbbbbnWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWnbbbbnWWgggggggggggggggggWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWnbbbbnWWgggggggggggggggggWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWnbbbbnWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWnnnnnnWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWooooooWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWoyyyyoWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWoyyyyoWWggggggggggggggggggggWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWoyyyyoWWggggggggggggggggggggWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWoyyyyoWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWooooooWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdnnbbbbbbbnn..",
+    "..nnbbbbbbbbdddddddddddddddddddddddddddddddddddddddnnbbbbbbbnn..",
+    "..nnbbbbbbbbbbnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnbbbbbbbnn..",
+    "..nnbbbbbbbbbbnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnbbbbbbbnn..",
+    "...nnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnn...",
+    "...nnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnn...",
+    "....nnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnn....",
+    "....nnnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnnn....",
+    ".....nnnnbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbnnnn.....",
+    ".......nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.......",
+    ".........nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.........",
+    "................................................................",
+    "................................................................",
 };
 
 // A generic program or document: a plain window.
@@ -740,11 +809,12 @@ constexpr const char* kStepBeep[] = {
 
 // clang-format on
 
-constexpr PixelArt Icon(const PixelArtImage (&images)[2]) {
+template <std::size_t N> constexpr PixelArt Icon(const PixelArtImage (&images)[N]) {
     return {images, std::size(images), kPalette, std::size(kPalette), kClear};
 }
 
-constexpr PixelArtImage kProgramImages[] = {{16, 16, kProgram16}, {32, 32, kProgram32}};
+constexpr PixelArtImage kProgramImages[] = {
+    {16, 16, kProgram16}, {32, 32, kProgram32}, {64, 64, kProgram64}};
 constexpr PixelArtImage kDocumentImages[] = {{16, 16, kDocument16}, {32, 32, kDocument32}};
 constexpr PixelArtImage kParentFolderImages[] = {{16, 16, kParentFolder16},
                                                  {32, 32, kParentFolder32}};

@@ -11,6 +11,9 @@ namespace {
 
 using Item = MenuTemplateItem;
 
+// The menus are laid out as a resource script would be, one entry a line.
+// clang-format off
+
 // Menu 103: the main window's "File" and "Edit" menus, also the tree's context menu.
 constexpr Item kFileItems[] = {
     {u"Preview", 40015, MF_STRING, nullptr, 0},
@@ -66,11 +69,30 @@ constexpr MenuBarButtonTemplate kMainBarButtons[] = {
 };
 constexpr MenuBarTemplate kMainBar = {103, kMainBarButtons, std::size(kMainBarButtons)};
 
+// Menu bar 105: "OK" and "Cancel", for the dialogs that edit something.
+constexpr MenuBarButtonTemplate kOkCancelButtons[] = {
+    {40032, IDS_OK, nullptr, kNoSubMenu, true},
+    {40033, IDS_CANCEL, nullptr, kNoSubMenu, true},
+};
+constexpr MenuBarTemplate kOkCancelBar = {0, kOkCancelButtons, std::size(kOkCancelButtons)};
+
+// Menu bar 112: "OK" alone, for the About dialog.
+constexpr MenuBarButtonTemplate kOkButtons[] = {
+    {40032, IDS_OK, nullptr, kNoSubMenu, true},
+};
+constexpr MenuBarTemplate kOkBar = {0, kOkButtons, std::size(kOkButtons)};
+
+// clang-format on
+
 constexpr kernel::Resource kMenuResources[] = {
     {kernel::ResourceType::Menu, 103, &kMainMenu},
     {kernel::ResourceType::MenuBar, 103, &kMainBar},
+    {kernel::ResourceType::MenuBar, 105, &kOkCancelBar},
+    {kernel::ResourceType::MenuBar, 112, &kOkBar},
 };
 
 } // namespace
 
-std::span<const kernel::Resource> MenuResources() { return kMenuResources; }
+std::span<const kernel::Resource> MenuResources() {
+    return kMenuResources;
+}

@@ -4,6 +4,7 @@
 #include "platform/controls/control_support.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/icon.h"
+#include "platform/kernel/resources.h"
 
 namespace controls {
 namespace {
@@ -13,6 +14,8 @@ using namespace support;
 struct StaticState {
     HICON icon = nullptr;
     HBITMAP bitmap = nullptr;
+    // The icon was loaded by the control from its creation text, so the control destroys it.
+    bool ownsIcon = false;
 };
 
 StateTable<StaticState>& States() {
@@ -142,7 +145,41 @@ void OnPaint(HWND window, const StaticState& state) {
     EndPaint(window, &paint);
 }
 
+// The resource id of a creation text "#n" (decimal n, 1 to 65535), or 0 for any other text.
+UINT ResourceIdOf(LPCWSTR text) {
+    if (!text || text[0] != u'#' || text[1] == 0)
+        return 0;
+    UINT id = 0;
+    for (const WCHAR* c = text + 1; *c; ++c) {
+        if (*c < u'0' || *c > u'9')
+            return 0;
+        id = id * 10 + static_cast<UINT>(*c - u'0');
+        if (id > 0xFFFF)
+            return 0;
+    }
+    return id;
+}
+
+// An icon control made with the text "#n", as dialog templates name their icons, shows icon n
+// of the creating module at the system's large icon size and takes the icon's size.
+void LoadCreationIcon(HWND window, StaticState& state, const CREATESTRUCTW& create) {
+    if ((static_cast<DWORD>(create.style) & SS_TYPEMASK) != SS_ICON)
+        return;
+    const UINT id = ResourceIdOf(create.lpszName);
+    if (id == 0)
+        return;
+    HICON icon = LoadIconW(create.hInstance, MAKEINTRESOURCEW(id));
+    if (!icon)
+        return;
+    state.icon = icon;
+    state.ownsIcon = true;
+    const int size = gdi::LargeIconSize();
+    SetWindowPos(window, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT OnSetImage(HWND window, StaticState& state, WPARAM type, LPARAM image) {
+    // A replaced icon goes back to the caller, who then owns it as with any other.
+    state.ownsIcon = false;
     LRESULT previous = 0;
     if (type == IMAGE_ICON) {
         previous = reinterpret_cast<LRESULT>(state.icon);
@@ -169,7 +206,9 @@ LRESULT OnStylus(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        States().Create(window);
+        auto state = States().Create(window);
+        if (lParam)
+            LoadCreationIcon(window, *state, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
         return 0;
     }
     auto state = States().Find(window);
@@ -177,6 +216,8 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_NCDESTROY:
+        if (state->ownsIcon)
+            DestroyIcon(state->icon);
         States().Destroy(window);
         return 0;
     case WM_PAINT:
