@@ -27,8 +27,9 @@ constexpr int kPathLabel = 1019;
 constexpr int kParameterLabel = 1020;
 
 constexpr WORD kOkCommand = 40032;
-constexpr int kCaptionSize = sizeof(ItemSettingDialog::caption) / sizeof(WCHAR);
 constexpr WORD kCancelCommand = 40033;
+
+constexpr int kCaptionSize = sizeof(ItemSettingDialog::caption) / sizeof(WCHAR);
 
 // The button ends this many pixels inside the dialog's right edge, and the boxes this many
 // before the button's width.
