@@ -48,6 +48,9 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnSize();
     case WM_SETFONT:
         return OnSetFont(wParam, lParam);
+    case WM_SETREDRAW:
+        redraw_ = wParam != 0;
+        return DefWindowProcW(window_, message, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:

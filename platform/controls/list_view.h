@@ -64,6 +64,8 @@ constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3u;
 constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4u;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8u;
 constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55u;
+// Asks the parent for what a row shows in place of a callback value (NMLVDISPINFOW).
+constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77u;
 
 // LVITEMW::mask.
 constexpr UINT LVIF_TEXT = 0x0001;
@@ -71,6 +73,8 @@ constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_PARAM = 0x0004;
 constexpr UINT LVIF_STATE = 0x0008;
 constexpr UINT LVIF_INDENT = 0x0010;
+// Set by the parent in its LVN_GETDISPINFOW answer: keep the value, and ask no more.
+constexpr UINT LVIF_DI_SETITEM = 0x1000;
 
 // Item states.
 constexpr UINT LVIS_FOCUSED = 0x0001;
@@ -93,6 +97,9 @@ constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
 constexpr int LVSIL_STATE = 2;
 constexpr int I_IMAGENONE = -2;
+// A row's image the parent gives through LVN_GETDISPINFOW when the row is first drawn, so that
+// a long list need not find every row's picture before it shows the first.
+constexpr int I_IMAGECALLBACK = -1;
 
 // LVCOLUMNW::mask and formats.
 constexpr UINT LVCF_FMT = 0x0001;
@@ -175,6 +182,13 @@ struct NMITEMACTIVATE {
     UINT uKeyFlags;
 };
 using LPNMITEMACTIVATE = NMITEMACTIVATE*;
+
+// LVN_GETDISPINFOW: item.mask names what is asked for (LVIF_IMAGE), item.iItem the row and
+// item.lParam its data; the parent fills it in, and may add LVIF_DI_SETITEM to item.mask.
+struct NMLVDISPINFOW {
+    NMHDR hdr;
+    LVITEMW item;
+};
 
 struct NMLVKEYDOWN {
     NMHDR hdr;

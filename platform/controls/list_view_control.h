@@ -143,6 +143,8 @@ private:
     void PaintHeader(HDC dc);
     void PaintRow(HDC dc, int row, bool focused);
     void OwnerDrawRow(HDC dc, int row, bool focused);
+    // The row's image, asked of the parent when the row holds I_IMAGECALLBACK.
+    int ShownImage(int row);
 
     HWND window_;
     std::vector<std::unique_ptr<Row>> rows_;
@@ -153,6 +155,9 @@ private:
     HIMAGELIST stateImages_ = nullptr;
     DWORD exStyle_ = 0;
     HFONT font_ = nullptr;
+    // WM_SETREDRAW: while off, changes invalidate nothing, since the window system repaints
+    // the whole list once redrawing is on again.
+    bool redraw_ = true;
     int top_ = 0;
     int rowHeight_ = 0; // 0 until measured
     int headerHeight_ = 0;

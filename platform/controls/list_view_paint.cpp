@@ -227,6 +227,8 @@ void ListView::SetTop(int top) {
 }
 
 void ListView::InvalidateRow(int row) {
+    if (!redraw_)
+        return;
     RECT rect = RowRect(row);
     rect.left = 0;
     rect.right = std::max(static_cast<int>(rect.right), ContentWidth());
@@ -235,6 +237,8 @@ void ListView::InvalidateRow(int row) {
 }
 
 void ListView::InvalidateAll() {
+    if (!redraw_)
+        return;
     InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -300,7 +304,28 @@ void ListView::PaintHeader(HDC dc) {
     }
 }
 
+int ListView::ShownImage(int index) {
+    Row& row = *rows_[static_cast<std::size_t>(index)];
+    if (row.image != I_IMAGECALLBACK)
+        return row.image;
+    const std::uint64_t id = row.id;
+    NMLVDISPINFOW info{};
+    info.item.mask = LVIF_IMAGE;
+    info.item.iItem = index;
+    info.item.iImage = I_IMAGECALLBACK;
+    info.item.lParam = row.data;
+    Notify(LVN_GETDISPINFOW, info.hdr);
+    const int now = IndexOf(id, index);
+    if (now >= 0 && (info.item.mask & LVIF_DI_SETITEM))
+        rows_[static_cast<std::size_t>(now)]->image = info.item.iImage;
+    return info.item.iImage;
+}
+
 void ListView::PaintRow(HDC dc, int index, bool focused) {
+    const int image = smallImages_ ? ShownImage(index) : I_IMAGENONE;
+    // The parent's answer may have changed the rows.
+    if (!ValidRow(index))
+        return;
     const Row& row = *rows_[static_cast<std::size_t>(index)];
     const bool selected = (row.state & LVIS_SELECTED) && (focused || (Style() & LVS_SHOWSELALWAYS));
     // Without the focus a kept selection is shown in grey, so that the focused control stands out.
@@ -324,9 +349,9 @@ void ListView::PaintRow(HDC dc, int index, bool focused) {
         const WideStr& text = TextOf(row, columns[c].subItem);
         RECT textRect{cell.left + padding * 2, cell.top, cell.right - padding * 2, cell.bottom};
         if (c == 0) {
-            if (smallImages_ && row.image >= 0) {
+            if (smallImages_ && image >= 0) {
                 const RECT icon = IconRect(index);
-                ImageList_Draw(smallImages_, row.image, dc, icon.left, icon.top, ILD_TRANSPARENT);
+                ImageList_Draw(smallImages_, image, dc, icon.left, icon.top, ILD_TRANSPARENT);
             }
             RECT label = LabelRect(index);
             label.right = std::min(label.right, cell.right);

@@ -614,6 +614,58 @@ HIMAGELIST MakeIcons() {
     return images;
 }
 
+// A row whose image is I_IMAGECALLBACK is asked for when it is drawn, not when it is inserted,
+// and only while it shows; an answer the parent marks LVIF_DI_SETITEM is kept and not asked for
+// again, any other is asked for at every drawing.
+TEST_F(ListViewTest, CallbackImagesAreAskedForWhenTheirRowsAreDrawn) {
+    HWND list = MakeList(0);
+    HIMAGELIST icons = MakeIcons();
+    ListView_SetImageList(list, icons, LVSIL_SMALL);
+    std::vector<int> asked;
+    onNotify = [&asked](const NMHDR* header) {
+        if (header->code != LVN_GETDISPINFOW)
+            return;
+        auto* info = const_cast<NMLVDISPINFOW*>(reinterpret_cast<const NMLVDISPINFOW*>(header));
+        EXPECT_EQ(info->item.mask, LVIF_IMAGE);
+        EXPECT_EQ(info->item.lParam, 100 + info->item.iItem);
+        asked.push_back(info->item.iItem);
+        info->item.iImage = info->item.iItem % 3;
+        if (info->item.iItem % 2 == 0)
+            info->item.mask |= LVIF_DI_SETITEM;
+    };
+    for (int row = 0; row < 200; ++row)
+        AddRow(list, row, u"row", 100 + row, I_IMAGECALLBACK);
+    EXPECT_TRUE(asked.empty());
+
+    Screen();
+    const int page = ListView_GetCountPerPage(list);
+    ASSERT_GT(page, 2);
+    ASSERT_GE(asked.size(), static_cast<std::size_t>(page));
+    ASSERT_LE(asked.size(), static_cast<std::size_t>(page + 1)); // and a row partly shown
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(asked[i], static_cast<int>(i));
+    const auto imageOf = [list](int row) {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ListView_GetItem(list, &item);
+        return item.iImage;
+    };
+    EXPECT_EQ(imageOf(2), 2);
+    EXPECT_EQ(imageOf(1), I_IMAGECALLBACK);
+
+    const std::size_t firstDrawing = asked.size();
+    asked.clear();
+    InvalidateRect(list, nullptr, FALSE);
+    Screen();
+    EXPECT_EQ(asked.size(), firstDrawing / 2);
+    for (int row : asked)
+        EXPECT_EQ(row % 2, 1) << row;
+    onNotify = nullptr;
+    DestroyWindow(list);
+    ImageList_Destroy(icons);
+}
+
 // A file list as the program's file browser shows it, at both screen sizes. The picture is
 // written where TALVO_TEST_SHOTS names a folder, to be looked at.
 TEST_F(ListViewTest, APopulatedListDrawsIconsTextsHeaderAndScrollBar) {
