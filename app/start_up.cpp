@@ -16,6 +16,7 @@
 #include "platform/text/wide.h"
 #include "platform/window/window.h"
 #include "res/resource_ids.h"
+#include "skin/file_browser.h"
 
 #include <atomic>
 
@@ -200,6 +201,7 @@ int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
         CloseHandle(mutex);
         return 0;
     }
+    InstallFileBrowser(&RunFileBrowser);
     MainWindow mainWindow;
     HWND window = mainWindow.Create(code);
     if (!window) {

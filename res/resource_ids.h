@@ -14,6 +14,7 @@ constexpr UINT IDS_ROW_DIR = 40008;            // "Dir"
 constexpr UINT IDS_PATH_MISSING = 40010;       // "%s doesn't exist. Please re-select!"
 constexpr UINT IDS_OVERWRITE_QUESTION = 40012; // "%s exists. Do you want to overwrite it?"
 constexpr UINT IDS_SELECT_FILE = 40013;        // "Select File"
+constexpr UINT IDS_PATH_TOO_LONG = 40336;      // a path longer than 259 characters (ours)
 
 // Message-box captions.
 constexpr UINT IDS_WARNING = 40011; // "Warning"

@@ -1,6 +1,7 @@
 // Talvo's string table: every user-visible text that the program loads by id.
 #include "res/resources.h"
 
+#include "res/browser_dialog.h"
 #include "res/dialogs.h"
 #include "res/icons.h"
 #include "res/menus.h"
@@ -45,6 +46,8 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_BATCH_COPY_NAME, u"copy %s"},
     {IDS_MENU_NOT_SAVED, u"The menu could not be saved: its file may be read-only, or the storage "
                          u"full. The menu file was not changed."},
+    {IDS_PATH_TOO_LONG, u"\"%s\" makes a path longer than 259 characters. Please choose a shorter "
+                        u"name or a folder nearer the top."},
     {IDS_NOT_IMPORTED,
      u"Entries left out of the import: %d. Their names or paths are too long for the menu file, or "
      u"their folders lie too deep or lead back into a folder above them."},
@@ -54,7 +57,8 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_STEP_KEY_UP, u"Key Up"},
     {IDS_STEP_SLEEP, u"Sleep"},
     {IDS_NEW_BATCH_NAME, u"New Batch Command"},
-    {IDS_ENTRY_TOO_LONG, u"\"%s\" is too long to be saved: caption, path and parameter may hold 317 characters together. The menu file was not changed."},
+    {IDS_ENTRY_TOO_LONG, u"\"%s\" is too long to be saved: caption, path and parameter may hold "
+                         u"317 characters together. The menu file was not changed."},
     {IDS_BATCH_EMPTY_ROW, u"Please Add Batch Command"},
     {IDS_BATCH_DELETE_QUESTION, u"Do you want to delete the command?"},
     {IDS_LABEL_PATH, u"Path"},
@@ -90,7 +94,8 @@ static_assert(IdsAscend(), "string table ids must be unique and in ascending ord
 const std::vector<kernel::Resource>& OtherResources() {
     static const std::vector<kernel::Resource> gathered = [] {
         std::vector<kernel::Resource> all;
-        for (std::span<const kernel::Resource> part : {IconResources(), DialogResources(), MenuResources()})
+        for (std::span<const kernel::Resource> part :
+             {IconResources(), DialogResources(), MenuResources(), BrowserDialogResources()})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();
