@@ -8,6 +8,7 @@
 #include "app/show_menu.h"
 #include "app/soft_keys.h"
 #include "app/util/util.h"
+#include "menu/about_dialog.h"
 #include "menu/editor_commands.h"
 #include "menu/menu_item.h"
 #include "menu/menu_tree.h"
@@ -36,10 +37,7 @@ HTREEITEM Selection(const MainWindow& main) {
 
 // The commands of menu 103 whose operations this program does not carry yet: they are shown
 // greyed, so that nothing looks as if it did something it does not.
-constexpr UINT kCommandsNotBuilt[] = {
-    kCommandOption,      kCommandBatchEditor, kCommandAbout,        kCommandInsertShortcut,
-    kCommandInsertPopup, kCommandEdit,        kCommandInsertNewSms,
-};
+constexpr UINT kCommandsNotBuilt[] = {kCommandOption, kCommandBatchEditor};
 
 // Prepares a menu of menu 103 for showing: the File or the Edit drop-down of the menu bar, or
 // the Edit menu as the tree's context menu.
@@ -211,8 +209,23 @@ BOOL OnCommand(MainWindow& main, UINT id) {
     case kCommandImportShortcut:
         tree.ImportShortcuts();
         return TRUE;
+    case kCommandAbout:
+        ShowAbout(main.hwnd);
+        return TRUE;
     case kCommandExit:
         main.Exit();
+        return TRUE;
+    case kCommandInsertShortcut:
+        tree.InsertShortcut();
+        return TRUE;
+    case kCommandInsertPopup:
+        tree.InsertPopup();
+        return TRUE;
+    case kCommandEdit:
+        tree.EditItem();
+        return TRUE;
+    case kCommandInsertNewSms:
+        tree.InsertNewSms();
         return TRUE;
     case kCommandInsertSeparator:
         tree.InsertSeparator();

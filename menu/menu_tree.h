@@ -151,7 +151,7 @@ public:
     // Re-creates node with its subtree under newParent after insertAfter (a sibling, TVI_FIRST
     // or TVI_LAST) and deletes the old nodes; the items move along. The new nodes start
     // collapsed; the cut mark stays with the entry it names. Returns the new node, or none
-    // (and nothing moved) when it cannot be placed there.
+    // (and nothing moved) for a root or when the node cannot be placed there.
     HTREEITEM MoveSubtree(HTREEITEM node, HTREEITEM newParent, HTREEITEM insertAfter);
     // The arrow keys: expands the selection, or collapses it, or its parent when it has no
     // children.
@@ -201,6 +201,9 @@ private:
     void ReportFailedSave(int index, HTREEITEM unsaved, const std::vector<int>& selectionPlace);
     // The node at a place PlaceOf gave, or the deepest one on its way that still exists.
     HTREEITEM NodeAtPlace(const std::vector<int>& place) const;
+    // Insert Shortcut and Insert Popup: the Setting dialog opened for kind, and on OK its entry
+    // at the selection.
+    void InsertFromSettingDialog(MenuItemKind kind);
     // PlaceItem with the image chosen by kind, then the expansion of target and CommitEdit of
     // its menu; false when nothing was inserted or the commit failed.
     bool InsertAndCommit(HTREEITEM target, const WCHAR* caption, const WCHAR* path,

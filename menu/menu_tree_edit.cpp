@@ -5,7 +5,9 @@
 #include "app/util/util.h"
 #include "menu/editor_commands.h"
 #include "menu/execute_item.h"
+#include "menu/item_setting_dialog.h"
 #include "menu/menu_file.h"
+#include "menu/sms_number_dialog.h"
 #include "platform/menus/menus.h"
 #include "platform/storage/storage.h"
 #include "platform/text/wide.h"
@@ -210,6 +212,24 @@ void MenuTree::DeleteSubtree(HTREEITEM node) {
     nodes->DeleteNode(node);
 }
 
+void MenuTree::InsertShortcut() {
+    InsertFromSettingDialog(MenuItemKind::Command);
+}
+
+void MenuTree::InsertPopup() {
+    InsertFromSettingDialog(MenuItemKind::Popup);
+}
+
+void MenuTree::InsertFromSettingDialog(MenuItemKind kind) {
+    HTREEITEM selection = nodes->Selection();
+    if (!selection)
+        return;
+    ItemSettingDialog dialog(u"", u"", u"", kind, false);
+    if (dialog.Show(owner) != 1)
+        return;
+    InsertAndCommit(selection, dialog.caption, dialog.path, dialog.parameter, dialog.kind);
+}
+
 void MenuTree::InsertSeparator() {
     if (HTREEITEM selection = nodes->Selection())
         InsertAndCommit(selection, kSeparatorText, u"", u"", MenuItemKind::Separator);
@@ -224,6 +244,21 @@ void MenuTree::InsertBuiltin(int code) {
         LoadResString(caption, id);
     const WCHAR path[] = {kBuiltinMark, static_cast<WCHAR>(code), 0};
     InsertAndCommit(selection, caption, path, u"", MenuItemKind::Command);
+}
+
+void MenuTree::InsertNewSms() {
+    HTREEITEM selection = nodes->Selection();
+    if (!selection)
+        return;
+    SmsNumberDialog dialog;
+    if (dialog.Show(owner) != 1)
+        return;
+    WCHAR parameter[520];
+    if (WideFormat(parameter, 520, u"-service \"SMS\" -to \"%s\"", dialog.number) < 0)
+        return;
+    WCHAR caption[kResStringSize];
+    LoadResString(caption, IDS_NEW_SMS);
+    InsertAndCommit(selection, caption, u"\\windows\\tmail.exe", parameter, MenuItemKind::Command);
 }
 
 void MenuTree::InsertContacts() {
@@ -262,6 +297,34 @@ void MenuTree::DeleteAll() {
     roots[index] = CreateDefaultMenu(false, static_cast<MenuIndex>(index));
     nodes->Expand(roots[index], true);
     CommitEdit(index, place);
+}
+
+void MenuTree::EditItem() {
+    HTREEITEM selection = nodes->Selection();
+    MenuItem* item = ItemOfNode(selection);
+    if (!item)
+        return;
+    const bool root = IsRoot(selection);
+    ItemSettingDialog dialog(item->caption.Text(), item->path.Text(), item->parameter.Text(),
+                             item->kind, root);
+    if (dialog.Show(owner) != 1)
+        return;
+    const std::vector<int> place = PlaceOf(selection);
+    item->SetCaption(dialog.caption);
+    item->SetPath(dialog.path);
+    item->SetParameter(dialog.parameter);
+    nodes->SetText(selection, item->caption.Text());
+    int image = kImageApplication;
+    if (!root) {
+        if (item->kind == MenuItemKind::Separator)
+            image = kImageSeparator;
+        else if (item->kind == MenuItemKind::Popup)
+            image = kImageFolder;
+        else
+            image = PictureOfPath(item->path.Text());
+    }
+    nodes->SetImage(selection, image);
+    CommitEdit(MenuOfNode(selection), place);
 }
 
 void MenuTree::CutItem() {
@@ -341,7 +404,8 @@ HTREEITEM MenuTree::FindItemBelow(HTREEITEM top, const MenuItem* item) const {
 }
 
 HTREEITEM MenuTree::MoveSubtree(HTREEITEM node, HTREEITEM newParent, HTREEITEM insertAfter) {
-    if (!node)
+    // A root stays where it is: roots names it.
+    if (!node || IsRoot(node))
         return nullptr;
     // One node's copy: the item is handed over once the new node exists, so that a refused
     // insertion leaves it where it was.

@@ -5,11 +5,11 @@
 #include "platform/kernel/scheduler.h"
 #include "platform/menus/menus.h"
 #include "platform/shell/menu_bar.h"
+#include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
 #include "tests/app/running_talvo.h"
 #include "tests/menu/menu_test_support.h"
-#include "tests/support/message_box_answerer.h"
 
 #include <cstring>
 #include <functional>
@@ -262,16 +262,15 @@ TEST_F(MainWindowTest, TheMenusOfferWhatTheSelectionAllows) {
     Select(tree, Find(tree, "A"));
     shell::PressSoftKey(bar, 0);
     kernel::WaitForIdle();
-    EXPECT_EQ(Entries(),
-              (std::vector<std::string>{"Preview", "Hide", "Option (greyed)",
-                                        "Import Shortcut (greyed)", "About (greyed)", "Exit"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Preview", "Hide", "Option (greyed)",
+                                                   "Import Shortcut (greyed)", "About", "Exit"}));
     close();
 
     shell::PressSoftKey(bar, 1);
     kernel::WaitForIdle();
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"Insert Shortcut (greyed)",
-                                                   "Insert Popup (greyed)", "Insert Separator",
-                                                   "Delete", "Edit (greyed)", "Other", "Toolkit"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Insert Shortcut", "Insert Popup", "Insert Separator",
+                                        "Delete", "Edit", "Other", "Toolkit"}));
     Choose("Other");
     EXPECT_EQ(Entries(),
               (std::vector<std::string>{"Cut[4]", "Paste[6] (greyed)", "Up[2] (greyed)", "Down[8]",
@@ -337,8 +336,6 @@ TEST_F(MainWindowTest, TheTreesKeysMoveCutPasteAndFold) {
 // A tap-and-hold on a node selects it and opens the Edit menu for it there; one beside the
 // nodes opens nothing.
 TEST_F(MainWindowTest, TheContextMenuActsOnTheNodeItOpensOn) {
-    testing_support::MessageBoxAnswerer answerer(
-        testing_support::MessageBoxAnswerer::Answer::Action);
     WriteMenus();
     HWND main = StartEditor();
     ASSERT_NE(main, nullptr);
@@ -364,7 +361,12 @@ TEST_F(MainWindowTest, TheContextMenuActsOnTheNodeItOpensOn) {
     EXPECT_EQ(Entries()[3], "Delete");
     Choose("Delete");
     EXPECT_TRUE(menus::OpenMenus().empty());
-    EXPECT_EQ(answerer.Count(), 1);
+    // The question, answered Yes.
+    HWND question = FindWindowW(u"MessageBox", nullptr);
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_KEYDOWN, VK_RETURN, 0);
+    kernel::WaitForIdle();
+    EXPECT_FALSE(IsWindow(question));
     EXPECT_EQ(Shape(tree), "R(A P(P1)) L(C)");
 
     // On a root the menu opens with Delete greyed.
@@ -401,6 +403,59 @@ TEST_F(MainWindowTest, ACommandChosenFromTheEditMenuIsCarriedOutAndSaved) {
               Record(1, u"R", u"") + Record(0, u"A", u"\\a.exe") + Record(1, u"P", u"") +
                   Record(0, u"P1", u"\\p1.exe") + kZero + Record(0, u"Shut Down", u"|\u0001") +
                   Record(0, u"B", u"\\b.exe") + kZero + kZero);
+}
+
+// The commands that ask first: the Setting dialog inserts and edits entries, the SMS number
+// dialog makes a New SMS entry, and Cancel changes nothing.
+TEST_F(MainWindowTest, TheEditorsDialogsMakeAndChangeEntries) {
+    WriteMenus();
+    HWND main = StartEditor();
+    ASSERT_NE(main, nullptr);
+    HWND tree = Tree(main);
+    // Runs command on the node text, fills the dialog titled title and ends it with ending.
+    const auto run = [&](const char* node, UINT command, const WCHAR* title,
+                         std::vector<std::pair<int, const WCHAR*>> boxes, UINT ending) {
+        Select(tree, Find(tree, node));
+        PostMessageW(main, WM_COMMAND, command, 0);
+        kernel::WaitForIdle();
+        HWND dialog = FindWindowW(u"Dialog", title);
+        ASSERT_NE(dialog, nullptr) << WideToUtf8(title);
+        for (const auto& [id, text] : boxes)
+            SetDlgItemTextW(dialog, id, text);
+        PostMessageW(dialog, WM_COMMAND, ending, 0);
+        kernel::WaitForIdle();
+        EXPECT_FALSE(IsWindow(dialog));
+    };
+    constexpr UINT kOk = 40032;
+    constexpr UINT kCancel = 40033;
+
+    run("A", 40022, u"Insert Shortcut", {{1001, u"N"}, {1002, u"\\n.exe"}, {1012, u"-x"}}, kOk);
+    run("P", 40021, u"Insert Popup", {{1001, u"Q"}}, kOk);
+    run("B", 40316, u"SMS Number", {{1028, u"123"}}, kOk);
+    run("A", 40024, u"Insert Shortcut", {{1001, u"A2"}}, kOk);
+    run("R", 40024, u"Insert Popup", {{1001, u"Right"}}, kOk);
+    run("C", 40024, u"Insert Shortcut", {{1001, u"Gone"}}, kCancel);
+    run("C", 40022, u"Insert Shortcut", {{1001, u"Gone"}}, kCancel);
+    EXPECT_EQ(Shape(tree), "Right(N A2 P(P1 Q) New SMS B) L(C)");
+
+    using namespace menu_test;
+    EXPECT_EQ(folder.ReadFile(kMenuFolder / "default.menu"),
+              Record(1, u"Right", u"") + Record(0, u"N", u"\\n.exe", u"-x") +
+                  Record(0, u"A2", u"\\a.exe") + Record(1, u"P", u"") +
+                  Record(0, u"P1", u"\\p1.exe") + Record(1, u"Q", u"") + kZero + kZero +
+                  Record(0, u"New SMS", u"\\windows\\tmail.exe", u"-service \"SMS\" -to \"123\"") +
+                  Record(0, u"B", u"\\b.exe") + kZero + kZero);
+    EXPECT_EQ(folder.ReadFile(kMenuFolder / "left.menu"),
+              Record(1, u"L", u"") + Record(0, u"C", u"\\c.exe") + kZero + kZero);
+
+    // About opens its dialog and OK closes it.
+    PostMessageW(main, WM_COMMAND, 40028, 0);
+    kernel::WaitForIdle();
+    HWND about = FindWindowW(u"Dialog", u"About");
+    ASSERT_NE(about, nullptr);
+    PostMessageW(about, WM_COMMAND, kOk, 0);
+    kernel::WaitForIdle();
+    EXPECT_FALSE(IsWindow(about));
 }
 
 } // namespace

@@ -12,13 +12,17 @@ MessageBoxAnswerer::MessageBoxAnswerer(Answer answer)
           HWND last = nullptr;
           while (!stop_.load()) {
               HWND box = FindWindowW(u"MessageBox", nullptr);
-              const bool posted =
-                  box && box != last &&
-                  (answer_.load() == Answer::Back ? PostMessageW(box, WM_CLOSE, 0, 0)
-                                                  : PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0));
-              if (posted) {
-                  last = box;
+              if (box && box != last) {
+                  // Counted before the answer goes, so that whoever sees the box close
+                  // also sees it counted.
                   answered_.fetch_add(1);
+                  const bool posted = answer_.load() == Answer::Back
+                                          ? PostMessageW(box, WM_CLOSE, 0, 0)
+                                          : PostMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+                  if (posted)
+                      last = box;
+                  else
+                      answered_.fetch_sub(1);
               }
               std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
