@@ -28,10 +28,14 @@ bool NameList::Add(const WCHAR* name) {
         names = static_cast<WCHAR**>(grown);
         capacity = wanted;
     }
-    WCHAR* copy = new (std::nothrow) WCHAR[kPathSize];
+    // Each name takes the room it needs: buffers of kPathSize units would make a folder of
+    // 10,000 files cost five megabytes, and the listing's time would go to touching them.
+    const WCHAR* text = name ? name : u"";
+    const std::size_t length = std::min<std::size_t>(WideLength(text), kPathSize - 1);
+    WCHAR* copy = new (std::nothrow) WCHAR[length + 1];
     if (!copy)
         return false;
-    WideCopy(copy, kPathSize, name ? name : u"");
+    WideCopy(copy, length + 1, text);
     names[count++] = copy;
     return true;
 }

@@ -4,9 +4,9 @@
 
 #include "platform/types.h"
 
-// A growable array of owned names, each in a buffer of kPathSize units. When full it grows by
-// the growth step or by its capacity, whichever is more. The names belong to the
-// DirectoryListing that fills the list.
+// A growable array of owned names, each in a buffer of its own length (a name has at most 259
+// units, as many as a path of kPathSize units holds). When full it grows by the growth step or
+// by its capacity, whichever is more. The names belong to the DirectoryListing that fills it.
 class NameList {
 public:
     NameList(int initialCapacity, int growth);

@@ -15,6 +15,17 @@ std::optional<UniqueFd> OpenFile(WideView devicePath, bool read, bool write, DWO
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
+    // Reading a file the caller spells as the host does is the common case, and takes one host
+    // call; anything else (another case, a link, a folder, a missing name) goes the long way
+    // below, which tells why it fails.
+    if (read && !write && disposition == OPEN_EXISTING && !append) {
+        UniqueFd fd = OpenExactPath(devicePath, O_RDONLY | O_NONBLOCK);
+        struct stat info;
+        if (fd.IsOpen() && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+    }
     auto entry = ResolveEntry(devicePath);
     if (!entry)
         return std::nullopt;

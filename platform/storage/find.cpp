@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -14,8 +16,10 @@ namespace {
 struct Found {
     WideStr name;
     WideStr folded; // the name in lower case, the sort key
-    WIN32_FIND_DATAW data;
+    struct stat info;
 };
+
+void FillData(const WideStr& name, const struct stat& info, WIN32_FIND_DATAW* data);
 
 class FindObject final : public kernel::KernelObject {
 public:
@@ -27,12 +31,15 @@ public:
         std::lock_guard guard(lock_);
         if (next_ >= results_.size())
             return false;
-        *data = results_[next_++].data;
+        const Found& found = results_[next_++];
+        FillData(found.name, found.info, data);
         return true;
     }
 
 private:
     std::mutex lock_;
+    // The results in order; each becomes a WIN32_FIND_DATAW only when it is asked for, since a
+    // folder of thousands of files would otherwise take megabytes at once.
     std::vector<Found> results_;
     std::size_t next_ = 0;
 };
@@ -78,56 +85,73 @@ FILETIME ToFileTime(const struct timespec& time) {
     return FILETIME{static_cast<DWORD>(bits), static_cast<DWORD>(bits >> 32)};
 }
 
-WIN32_FIND_DATAW DataOf(const WideStr& name, const struct stat& info) {
-    WIN32_FIND_DATAW data{};
-    data.dwFileAttributes = storage::detail::AttributesOf(info);
-    data.ftCreationTime = ToFileTime(info.st_mtim);
-    data.ftLastAccessTime = ToFileTime(info.st_atim);
-    data.ftLastWriteTime = ToFileTime(info.st_mtim);
+void FillData(const WideStr& name, const struct stat& info, WIN32_FIND_DATAW* data) {
+    *data = WIN32_FIND_DATAW{};
+    data->dwFileAttributes = storage::detail::AttributesOf(info);
+    data->ftCreationTime = ToFileTime(info.st_mtim);
+    data->ftLastAccessTime = ToFileTime(info.st_atim);
+    data->ftLastWriteTime = ToFileTime(info.st_mtim);
     if (S_ISREG(info.st_mode)) {
         const auto size = static_cast<std::uint64_t>(info.st_size);
-        data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        data.nFileSizeLow = static_cast<DWORD>(size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(size);
     }
-    WideCopy(data.cFileName, MAX_PATH, name);
-    return data;
+    WideCopy(data->cFileName, MAX_PATH, name);
 }
 
-// The entries of folder whose names match the folded pattern. Links, special files and names
-// the device cannot spell are left out.
+// The entries of folder whose names match the folded pattern, in the order of their folded
+// names. Links, special files and names the device cannot spell are left out.
 std::vector<Found> ListMatches(int folder, WideView pattern) {
     std::vector<Found> found;
     const int listing = ::dup(folder);
     if (listing < 0)
-        return found;
+        return {};
     DIR* dir = ::fdopendir(listing);
     if (!dir) {
         ::close(listing);
-        return found;
+        return {};
     }
+    // "*" matches every name; a folder of thousands of files need not be matched name by name.
+    const bool everything = pattern == u"*";
     // The duplicate shares the folder's read position, which an earlier listing may have moved.
     ::rewinddir(dir);
     while (const dirent* item = ::readdir(dir)) {
         const std::string_view hostName = item->d_name;
-        if (hostName == "." || hostName == ".." || !storage::detail::IsDeviceName(hostName))
+        if (hostName == "." || hostName == "..")
             continue;
-        WideStr name = Utf8ToWide(hostName);
-        WideStr folded = Folded(name);
-        if (!MatchesPattern(pattern, folded))
+        std::optional<WideStr> name = storage::detail::DeviceNameOf(hostName);
+        if (!name)
+            continue;
+        WideStr folded = Folded(*name);
+        if (!everything && !MatchesPattern(pattern, folded))
             continue;
         struct stat info;
         if (::fstatat(folder, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
             continue;
-        WIN32_FIND_DATAW data = DataOf(name, info);
-        found.push_back(Found{std::move(name), std::move(folded), data});
+        found.push_back(Found{std::move(*name), std::move(folded), info});
     }
     ::closedir(dir);
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+    // The order is settled on small keys, so that no entry is moved while sorting.
+    struct Key {
+        WideView folded;
+        std::uint32_t index;
+    };
+    std::vector<Key> order;
+    order.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        order.push_back(Key{found[i].folded, static_cast<std::uint32_t>(i)});
+    std::sort(order.begin(), order.end(), [&found](const Key& a, const Key& b) {
+        if (const int difference = a.folded.compare(b.folded); difference != 0)
+            return difference < 0;
+        return found[a.index].name < found[b.index].name;
     });
-    return found;
+    std::vector<Found> sorted;
+    sorted.reserve(found.size());
+    for (const Key& key : order)
+        sorted.push_back(Found{std::move(found[key.index].name), WideStr(), found[key.index].info});
+    return sorted;
 }
 
 } // namespace

@@ -58,6 +58,12 @@ struct Entry {
 // Resolves a device path (see storage::ResolvePath). Sets the last error on failure.
 std::optional<Entry> ResolveEntry(WideView devicePath);
 
+// Opens the file or folder a device path names, spelled exactly as the host spells every name
+// on the way, with flags (O_NOFOLLOW and O_CLOEXEC added), in one host call that refuses links
+// and stays inside the root. Closed, without a last error, when that does not work for any
+// reason; the caller then resolves the path with ResolveEntry, which sets the error.
+UniqueFd OpenExactPath(WideView devicePath, int flags);
+
 // Opens the folder a device path names; every component must exist and be a folder (a
 // missing one gives ERROR_PATH_NOT_FOUND). Sets the last error on failure.
 std::optional<UniqueFd> OpenFolder(WideView devicePath);
@@ -77,6 +83,8 @@ inline bool IsSeparator(WCHAR c) {
 // True for a name the device can spell: it converts to UTF-16 and back unchanged and holds
 // no character the device forbids in names.
 bool IsDeviceName(std::string_view hostName);
+// The device's spelling of a host name, or nothing when IsDeviceName is false for it.
+std::optional<WideStr> DeviceNameOf(std::string_view hostName);
 
 // Whether the host file counts as read-only on the device: its owner may not write it. The
 // permission bit is read rather than asking the host, so that a privileged host user sees the

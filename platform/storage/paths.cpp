@@ -2,9 +2,13 @@
 #include "platform/storage/host_fs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -88,6 +92,31 @@ detail::UniqueFd OpenRoot() {
     return detail::UniqueFd(::open(rootFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+// Cleared when the host refuses openat2, so that it is not asked again.
+std::atomic<bool> exactOpenWorks{true};
+
+// Opens parts[0, count) as spelled with flags, in one call that stays beneath root and refuses
+// every link on the way, as the walk name by name does. An empty result says nothing about why:
+// a name spelled in another case, a link or a missing name is left to the walk, which matches
+// names without regard to case and sets the error.
+detail::UniqueFd OpenExactly(int root, const std::vector<WideView>& parts, std::size_t count,
+                             int flags, std::string& relative) {
+    if (count == 0 || !exactOpenWorks.load(std::memory_order_relaxed))
+        return {};
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            relative += '/';
+        relative += WideToUtf8(parts[i]);
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+        exactOpenWorks.store(false, std::memory_order_relaxed);
+    return detail::UniqueFd(fd < 0 ? -1 : static_cast<int>(fd));
+}
+
 // Walks the folders of parts[0, count) from the root. Sets the last error on failure.
 std::optional<detail::UniqueFd> WalkFolders(const std::vector<WideView>& parts, std::size_t count,
                                             std::filesystem::path* hostPath) {
@@ -98,6 +127,14 @@ std::optional<detail::UniqueFd> WalkFolders(const std::vector<WideView>& parts, 
     }
     if (hostPath)
         *hostPath = rootFolder;
+    std::string relative;
+    if (detail::UniqueFd exact =
+            OpenExactly(folder.Get(), parts, count, O_RDONLY | O_DIRECTORY, relative);
+        exact.IsOpen()) {
+        if (hostPath)
+            *hostPath /= relative;
+        return exact;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         auto match = FindInFolder(folder.Get(), parts[i]);
         if (match && S_ISLNK(match->info.st_mode)) {
@@ -198,6 +235,17 @@ std::optional<Entry> ResolveEntry(WideView devicePath) {
     return entry;
 }
 
+UniqueFd OpenExactPath(WideView devicePath, int flags) {
+    auto parts = SplitDevicePath(devicePath);
+    if (!parts)
+        return {};
+    UniqueFd root = OpenRoot();
+    if (!root.IsOpen())
+        return {};
+    std::string relative;
+    return OpenExactly(root.Get(), *parts, parts->size(), flags, relative);
+}
+
 std::optional<UniqueFd> OpenFolder(WideView devicePath) {
     auto parts = SplitDevicePath(devicePath);
     if (!parts)
@@ -206,10 +254,19 @@ std::optional<UniqueFd> OpenFolder(WideView devicePath) {
 }
 
 bool IsDeviceName(std::string_view hostName) {
-    const WideStr wide = Utf8ToWide(hostName);
+    return DeviceNameOf(hostName).has_value();
+}
+
+std::optional<WideStr> DeviceNameOf(std::string_view hostName) {
+    // Plain ASCII, which nearly every name is, converts unit for unit and back unchanged.
+    const bool ascii = std::all_of(hostName.begin(), hostName.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    WideStr wide = ascii ? WideStr(hostName.begin(), hostName.end()) : Utf8ToWide(hostName);
     if (std::any_of(wide.begin(), wide.end(), IsForbiddenInName))
-        return false;
-    return WideToUtf8(wide) == hostName;
+        return std::nullopt;
+    if (!ascii && WideToUtf8(wide) != hostName)
+        return std::nullopt;
+    return wide;
 }
 
 DWORD AttributesOf(const struct stat& info) {

@@ -2,6 +2,7 @@
 #include "tests/platform/storage/storage_fixture.h"
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +185,47 @@ TEST_F(FilesTest, AFullDiskFailsTheWriteAndLeavesAnAtomicTargetWhole) {
     EXPECT_EQ(atomicError, ERROR_DISK_FULL);
     EXPECT_EQ(Read("keep.txt"), "old contents");
     EXPECT_EQ(Listing(), (std::vector<std::string>{"keep.txt", "new.bin"}));
+}
+
+// Reading an existing file takes a shorter way when the path is spelled as the host spells it;
+// every spelling must reach the same file, and neither way may follow a link or open what is
+// not a plain file.
+TEST_F(FilesTest, ReadingReachesTheSameFileWhateverTheSpellingAndNothingElse) {
+    Write("Docs/Notes/today.txt", "today");
+    Write("outside.txt", "outside");
+    // A relative link stays inside the root, so only the refusal of links keeps it out.
+    std::filesystem::create_directory_symlink("Docs", Fs() / "Linked");
+    std::filesystem::create_symlink(Fs() / "outside.txt", Fs() / "Docs/Notes/link.txt");
+    ASSERT_EQ(::mkfifo((Fs() / "Docs/Notes/pipe").c_str(), 0600), 0);
+    const struct {
+        const char16_t* path;
+        std::optional<std::string> bytes; // nothing: refused with error
+        DWORD error;
+    } cases[] = {
+        {u"\\Docs\\Notes\\today.txt", "today", 0},
+        {u"\\docs\\NOTES\\Today.TXT", "today", 0},
+        {u"Docs/Notes/today.txt", "today", 0},
+        {u"\\Linked\\Notes\\today.txt", std::nullopt, ERROR_ACCESS_DENIED},
+        {u"\\Docs\\Notes\\link.txt", std::nullopt, ERROR_ACCESS_DENIED},
+        {u"\\Docs\\Notes\\pipe", std::nullopt, ERROR_ACCESS_DENIED},
+        {u"\\Docs\\Notes", std::nullopt, ERROR_ACCESS_DENIED},
+        {u"\\Docs\\Notes\\missing.txt", std::nullopt, ERROR_FILE_NOT_FOUND},
+        {u"\\Docs\\Missing\\today.txt", std::nullopt, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        const std::string label = WideToUtf8(c.path);
+        SetLastError(0);
+        const std::optional<std::string> bytes = storage::ReadWholeFile(c.path, 100);
+        EXPECT_EQ(bytes, c.bytes) << label;
+        HANDLE file =
+            CreateFileW(c.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.bytes.has_value()) << label;
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            continue;
+        }
+        EXPECT_EQ(GetLastError(), c.error) << label;
+    }
 }
 
 } // namespace

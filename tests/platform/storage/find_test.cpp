@@ -85,4 +85,17 @@ TEST_F(FindTest, ResultsCarryAttributesAndSizes) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(FindTest, NamesTheDeviceCannotSpellAreLeftOut) {
+    const std::string umlaut = "\xC3\xBC"
+                               "ber.lnk";
+    const std::string kanji = "\xE6\x97\xA5.lnk";
+    for (const std::string& name :
+         {std::string("plain.lnk"), std::string("a:b.lnk"), std::string("back\\slash.lnk"),
+          std::string("\xff\xfe.lnk"), umlaut, kanji})
+        Write("names/" + name, "");
+    DWORD error = 0;
+    EXPECT_EQ(Search(u"\\names\\*.*", &error),
+              (std::vector<std::string>{"plain.lnk", umlaut, kanji}));
+}
+
 } // namespace
