@@ -604,6 +604,10 @@ TEST_F(FileBrowserTest, FillsTheScreenAtBothSizesAndLaysOutAgainWhenResized) {
                 Browse(request, {
                                     [&] {
                                         expectTiled(0);
+                                        // A file, or the folder Start Menu, as a user picks it.
+                                        TapRow(folders ? 2 : 4);
+                                    },
+                                    [&] {
                                         device::HeadlessScreen screen;
                                         device::Compositor compositor(screen);
                                         compositor.Update(true);
