@@ -116,7 +116,7 @@ std::vector<std::string> Dumps(const std::string& out) {
         const bool window = line.starts_with("window ");
         const bool starts = line.starts_with("menu level=0") || line == "menu none" ||
                             line.starts_with("tree ") || line.starts_with("focus ") ||
-                            (window && !inWindows);
+                            line.starts_with("dialog ") || (window && !inWindows);
         inWindows = window;
         if (starts || dumps.empty())
             dumps.emplace_back();
@@ -503,7 +503,7 @@ TEST(TalvoScenarioTest, TheScriptsWriteMenuFilesInTheProgramsFormat) {
                   Word(0));
 }
 
-TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditor) {
+TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditorAndAddsAnEntry) {
     const TalvoDevice device;
     const ProgramRun helpers = RunWithDeviceHelpers(
         device, "prepare_device \"$binary\" \"$device\" && "
@@ -512,15 +512,23 @@ TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditor) {
     const ProgramRun run = device.RunFile(ScriptsFolder() / "demo.script");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
-    ASSERT_EQ(dumps.size(), 4u) << run.out;
+    ASSERT_EQ(dumps.size(), 7u) << run.out;
     // "Programs" (the third entry) is open, with its four entries.
     EXPECT_TRUE(Contains(dumps[1], "\n  item 2 ownerdraw+popup ") &&
                 Contains(dumps[1], " highlighted open\n") &&
                 Contains(dumps[1], "\nmenu level=1 items=4 "))
         << dumps[1];
     EXPECT_TRUE(Contains(dumps[2], "\n    node text=\"Programs\" image=1 ")) << dumps[2];
-    EXPECT_TRUE(dumps[3].starts_with("window class=\"DesktopExplorerWindow\"")) << dumps[3];
+    // The Setting dialog with what was typed, the new entry last in the tree and in the menu.
+    EXPECT_TRUE(dumps[3].starts_with("dialog title=\"Insert Shortcut\"") &&
+                Contains(dumps[3], "id=1001 text=\"Calculator\"") &&
+                Contains(dumps[3], "id=1002 text=\"\\\\Windows\\\\Start Menu\\\\Calculator.lnk\""))
+        << dumps[3];
+    EXPECT_TRUE(Contains(dumps[4], "\n    node text=\"Calculator\" ")) << dumps[4];
+    EXPECT_TRUE(dumps[5].starts_with("menu level=0 items=6 ")) << dumps[5];
+    EXPECT_TRUE(dumps[6].starts_with("window class=\"DesktopExplorerWindow\"")) << dumps[6];
     EXPECT_EQ(Events(device.Journal(), "app.open").size(), 1u) << "Notes, from the submenu";
-    for (const char* shot : {"01-today.png", "03-submenu.png", "05-editor.png", "06-today.png"})
+    for (const char* shot :
+         {"01-today.png", "03-submenu.png", "05-editor.png", "06-setting.png", "07-menu.png"})
         EXPECT_TRUE(std::filesystem::exists(device.HostFile(shot))) << shot;
 }
