@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,27 +133,36 @@ int ProgramPicture(const WideStr& path, bool small) {
 
 constexpr int kMaxShortcutDepth = 8;
 
-int PictureOf(const WideStr& path, DWORD attributes, UINT flags, int depth) {
+bool IsShortcutName(WideView path) {
+    return WideEqualNoCase(shell::FileExtensionOf(path), u"lnk");
+}
+
+// The picture of path; for a shortcut whose command line the caller has read already, that
+// command line.
+int PictureOf(const WideStr& path, DWORD attributes, UINT flags, int depth,
+              const WideStr* knownCommandLine) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return (flags & SHGFI_OPENICON) ? shell::kOpenFolderIcon : shell::kFolderIcon;
-    const WideView extension = shell::FileExtensionOf(path);
     const bool small = (flags & SHGFI_SMALLICON) != 0;
     const bool fileKnown = !(flags & SHGFI_USEFILEATTRIBUTES);
     if (shell::IsProgramFile(path))
         return fileKnown ? ProgramPicture(path, small) : shell::kProgramIcon;
-    if (!WideEqualNoCase(extension, u"lnk") || !fileKnown || depth >= kMaxShortcutDepth)
+    if (!IsShortcutName(path) || !fileKnown || depth >= kMaxShortcutDepth)
         return shell::kDocumentIcon;
     WideStr commandLine;
     WideStr program;
     WideStr arguments;
-    if (!shell::ReadShortcut(path, commandLine) ||
-        !shell::SplitCommandLine(commandLine, program, arguments))
+    if (knownCommandLine)
+        commandLine = *knownCommandLine;
+    else if (!shell::ReadShortcut(path, commandLine))
+        return shell::kDocumentIcon;
+    if (!shell::SplitCommandLine(commandLine, program, arguments))
         return shell::kDocumentIcon;
     DWORD targetAttributes = 0;
     std::optional<WideStr> target = shell::LocateFile(program, u"", targetAttributes);
     if (!target)
         return shell::kDocumentIcon;
-    return PictureOf(*target, targetAttributes, flags, depth + 1);
+    return PictureOf(*target, targetAttributes, flags, depth + 1, nullptr);
 }
 
 WideStr TypeNameOf(WideView path, DWORD attributes) {
@@ -188,14 +198,28 @@ DWORD_PTR SHGetFileInfo(LPCWSTR path, DWORD fileAttributes, SHFILEINFO* info, UI
         return 0;
     }
     *info = SHFILEINFO{};
-    DWORD attributes = fileAttributes;
-    if (!(flags & SHGFI_USEFILEATTRIBUTES)) {
-        attributes = GetFileAttributesW(path);
-        if (attributes == INVALID_FILE_ATTRIBUTES)
-            return 0;
-    }
     const WideStr devicePath(path);
-    info->iIcon = PictureOf(devicePath, attributes, flags, 0);
+    DWORD attributes = fileAttributes;
+    std::optional<WideStr> commandLine;
+    if (!(flags & SHGFI_USEFILEATTRIBUTES)) {
+        // A shortcut that reads is a file, and reading it first spares resolving its path a
+        // second time for the attributes, which a menu of thousands of shortcuts would feel.
+        // Only a caller that asks for the attributes themselves has them looked up as well.
+        if (!(flags & SHGFI_ATTRIBUTES) && IsShortcutName(devicePath)) {
+            WideStr read;
+            if (shell::ReadShortcut(devicePath, read)) {
+                commandLine = std::move(read);
+                attributes = FILE_ATTRIBUTE_ARCHIVE;
+            }
+        }
+        if (!commandLine) {
+            attributes = GetFileAttributesW(path);
+            if (attributes == INVALID_FILE_ATTRIBUTES)
+                return 0;
+        }
+    }
+    info->iIcon =
+        PictureOf(devicePath, attributes, flags, 0, commandLine ? &*commandLine : nullptr);
     HIMAGELIST list = nullptr;
     {
         SystemLists& lists = Lists();

@@ -76,6 +76,8 @@ protected:
 };
 
 TEST_F(FileInfoTest, EachKindOfFileGetsItsPicture) {
+    // A folder may carry a shortcut's extension; it is still a folder.
+    ASSERT_TRUE(CreateDirectoryW(u"\\Windows\\Start Menu\\Folder.lnk", nullptr));
     const struct {
         const WCHAR* path;
         UINT flags;
@@ -92,6 +94,9 @@ TEST_F(FileInfoTest, EachKindOfFileGetsItsPicture) {
         {u"\\Windows\\Start Menu\\Docs.lnk", SHGFI_SMALLICON, shell::kFolderIcon},
         {u"\\Windows\\Start Menu\\Gone.lnk", SHGFI_SMALLICON, shell::kDocumentIcon},
         {u"\\Windows\\Start Menu\\Broken.lnk", SHGFI_SMALLICON, shell::kDocumentIcon},
+        {u"\\Windows\\Start Menu\\Calculator.lnk", SHGFI_SMALLICON | SHGFI_ATTRIBUTES,
+         shell::kProgramIcon},
+        {u"\\Windows\\Start Menu\\Folder.lnk", SHGFI_SMALLICON, shell::kFolderIcon},
         {u"\\Nowhere\\x.exe", SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES, shell::kProgramIcon},
         {u"\\Nowhere\\x.lnk", SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES, shell::kDocumentIcon},
     };
