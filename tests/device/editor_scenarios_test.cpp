@@ -218,4 +218,45 @@ TEST_F(EditorScenario, AboutOpensAndClosesBothWays) {
     EXPECT_NE(run.out.find("text=\"Talvo 1.95\""), std::string::npos) << run.out;
 }
 
+TEST_F(EditorScenario, InsertsAShortcutChosenThroughTheFileBrowser) {
+    // Edit, "Insert Shortcut"; down twice to "...", which opens the browser in the Start menu;
+    // down to Notes.lnk, action takes it; the caption is filled from its title.
+    const ProgramRun run =
+        Edit(std::string(kEdit) + "press down\npress action\nwait 300\n" +
+             "press down\npress down\npress action\nwait 300\ndump dialog\n" +
+             "press down\npress down\npress down\npress down\npress down\npress action\n" +
+             "wait 300\ndump dialog\n" + kOk);
+    const auto dialogs = LinesStarting(run.out, "dialog ");
+    ASSERT_EQ(dialogs.size(), 2u) << run.out;
+    EXPECT_EQ(dialogs[0], "dialog title=\"Select File\" class=\"Dialog\"");
+    EXPECT_NE(run.out.find("id=1001 text=\"Notes\""), std::string::npos) << run.out;
+    EXPECT_EQ(Right(), (Outline{"P Talvo", "  C Talvo Editor " + kEditorPath,
+                                "  C Contacts " + kContactsPath,
+                                "  C Notes \\Windows\\Start Menu\\Notes.lnk"}));
+}
+
+TEST_F(EditorScenario, ImportsTheGamesFolderAndAFolderWithSubFolders) {
+    // File, "Import Shortcut" (third from the bottom) on the right root: the browser lists the
+    // Start menu's folders; Games chosen with OK.
+    const std::string import =
+        std::string(kFile) + "press up\npress up\npress up\n" + "press action\nwait 300\n";
+    Edit(import + "press down\n" + kOk + "wait 300\n");
+    const std::string lights = "\\Windows\\Start Menu\\Games\\Lights.lnk";
+    EXPECT_EQ(Right(), (Outline{"P Talvo", "  C Talvo Editor " + kEditorPath,
+                                "  C Contacts " + kContactsPath, "  C Lights " + lights}));
+
+    // The whole Start menu into the left root: OK on ".." goes up to \Windows\, where
+    // "Start Menu" is chosen. Its sub-folder comes first as a pop-up, then its shortcuts.
+    Edit(std::string("press down\npress down\npress down\npress down\n") + import + kOk +
+         "wait 300\npress down\n" + kOk + "wait 300\n");
+    const std::string startMenu = "\\Windows\\Start Menu\\";
+    EXPECT_EQ(
+        Left(),
+        (Outline{"P Left Menu", "  C Talvo Editor " + kEditorPath, "  P Games",
+                 "    C Lights " + lights, "  C Calculator " + startMenu + "Calculator.lnk",
+                 "  C Contacts " + startMenu + "Contacts.lnk",
+                 "  C Messaging " + startMenu + "Messaging.lnk",
+                 "  C Notes " + startMenu + "Notes.lnk", "  C Talvo " + startMenu + "Talvo.lnk"}));
+}
+
 } // namespace
