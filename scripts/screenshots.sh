@@ -121,15 +121,27 @@ shot menu.png
 convert "$work/today.png" "$work/menu.png" +append -strip docs/talvo_menu_240x320.png
 echo docs/talvo_menu_240x320.png
 for size in 240x320 480x640; do
-  run "$device" "$size" 'wait 30000
-run "\Program Files\Talvo\talvo.exe"
+  scale=1
+  [ "$size" = 480x640 ] && scale=2
+  # The editor: its tree, the File menu, the Edit menu on a command, and the context menu that
+  # a tap-and-hold on the command "Messaging" opens there.
+  run "$device" "$size" "wait 30000
+run \"\\Program Files\\Talvo\\talvo.exe\"
 wait 300
 press down
 shot editor.png
 press softleft
 shot file.png
 press back
-'
+press softright
+shot edit.png
+press back
+taphold $((60 * scale)) $((73 * scale))
+shot context.png
+press back
+"
   convert "$work/editor.png" "$work/file.png" +append -strip "docs/talvo_editor_$size.png"
+  convert "$work/edit.png" "$work/context.png" +append -strip "docs/talvo_edit_menus_$size.png"
   echo "docs/talvo_editor_$size.png"
+  echo "docs/talvo_edit_menus_$size.png"
 done
