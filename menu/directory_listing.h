@@ -43,6 +43,8 @@ public:
 
     NameList folders{32, 8};
     NameList files{64, 8};
+    // The caller's extensions, without the dot. They are read only while the constructor lists,
+    // so they need not outlive it; the fields keep what was asked for.
     const WCHAR* const* patterns;
     int patternCount;
 };
