@@ -3,9 +3,9 @@
 
 #include "app/base/dialog_base.h"
 
+#include "app/base/settings.h"
 #include "app/hotkeys.h"
 #include "app/main_window.h"
-#include "app/base/settings.h"
 #include "app/show_menu.h"
 #include "app/soft_keys.h"
 #include "app/util/util.h"
@@ -34,9 +34,13 @@ constexpr int kCloseTries = 15;
 constexpr DWORD kCloseRetryDelay = 500;
 constexpr DWORD kBootIconDelay = 25000;
 
-MenuTree* Tree(MainWindow* main) { return main ? main->menuTree : nullptr; }
+MenuTree* Tree(MainWindow* main) {
+    return main ? main->menuTree : nullptr;
+}
 
-bool WorkStopped() { return WaitForSingleObject(state->stopWork, 0) == WAIT_OBJECT_0; }
+bool WorkStopped() {
+    return WaitForSingleObject(state->stopWork, 0) == WAIT_OBJECT_0;
+}
 
 void RefreshIconsOf(MainWindow* main, MenuIndex menu) {
     if (WorkStopped())
@@ -63,7 +67,9 @@ DWORD IconPreloadThread(LPVOID parameter) {
         RefreshIconsOf(main, MenuIndex::Right);
         RefreshIconsOf(main, MenuIndex::Left);
         break;
-    case ShowRequestCode::RightMenu: RefreshIconsOf(main, MenuIndex::Left); break;
+    case ShowRequestCode::RightMenu:
+        RefreshIconsOf(main, MenuIndex::Left);
+        break;
     case ShowRequestCode::Startup:
         // The boot delay; Exit ends it early.
         if (WaitForSingleObject(state->stopWork, kBootIconDelay) == WAIT_OBJECT_0)
@@ -71,7 +77,9 @@ DWORD IconPreloadThread(LPVOID parameter) {
         RefreshIconsOf(main, MenuIndex::Right);
         RefreshIconsOf(main, MenuIndex::Left);
         break;
-    case ShowRequestCode::LeftMenu: RefreshIconsOf(main, MenuIndex::Right); break;
+    case ShowRequestCode::LeftMenu:
+        RefreshIconsOf(main, MenuIndex::Right);
+        break;
     }
     if (!WorkStopped())
         RegisterHotkeys();
@@ -107,7 +115,6 @@ void ShowEditor(HWND mainWindow) {
 }
 
 } // namespace
-
 
 ShowRequestCode RequestCodeOf(LPCWSTR commandLine) {
     const WCHAR* line = commandLine ? commandLine : u"";
@@ -145,7 +152,9 @@ void HandleShowRequest(ShowRequestCode code) {
         }
     }
     switch (code) {
-    case ShowRequestCode::Editor: ShowEditor(main->hwnd); break;
+    case ShowRequestCode::Editor:
+        ShowEditor(main->hwnd);
+        break;
     case ShowRequestCode::RightMenu:
     case ShowRequestCode::LeftMenu:
         ShowWindow(main->hwnd, SW_MINIMIZE);
@@ -197,7 +206,8 @@ int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
         WCHAR title[kResStringSize];
         LoadResString(title, IDS_APP_NAME);
         if (HWND running = FindWindowW(u"Dialog", title))
-            PostMessageW(running, ShowRequest, static_cast<WPARAM>(code), static_cast<LPARAM>(code));
+            PostMessageW(running, ShowRequest, static_cast<WPARAM>(code),
+                         static_cast<LPARAM>(code));
         CloseHandle(mutex);
         return 0;
     }
