@@ -1,6 +1,7 @@
 // Talvo's string table: every user-visible text that the program loads by id.
 #include "res/resources.h"
 
+#include "res/batch_step_dialogs.h"
 #include "res/browser_dialog.h"
 #include "res/dialogs.h"
 #include "res/icons.h"
@@ -95,7 +96,8 @@ const std::vector<kernel::Resource>& OtherResources() {
     static const std::vector<kernel::Resource> gathered = [] {
         std::vector<kernel::Resource> all;
         for (std::span<const kernel::Resource> part :
-             {IconResources(), DialogResources(), MenuResources(), BrowserDialogResources()})
+             {IconResources(), DialogResources(), MenuResources(), BrowserDialogResources(),
+              BatchStepDialogResources()})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();

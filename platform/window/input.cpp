@@ -21,6 +21,9 @@ struct InputState {
     std::vector<HotkeyEntry> hotkeys;
     std::vector<std::shared_ptr<ThreadQueue>> hotkeyQueues; // parallel to hotkeys
     bool waitCursor = false;
+    // Set through the system library's AllKeys: every key goes to the foreground thread,
+    // past the hotkeys and the key filters, so that a window can see the keys the shell keeps.
+    bool allKeys = false;
     // The last tap, for double taps.
     HWND lastTapWindow = nullptr;
     std::uint64_t lastTapTime = 0;
@@ -229,14 +232,16 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR) {
                              {"scan", static_cast<int>(scanCode)},
                              {"flags", static_cast<unsigned>(flags)}});
     const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+    bool allKeys = false;
     {
         std::lock_guard guard(kernel::KernelLock());
         InputState& state = State();
         UpdateKeyState(state, virtualKey, up);
-        if (DeliverHotkey(state, virtualKey, up))
+        allKeys = state.allKeys;
+        if (!allKeys && DeliverHotkey(state, virtualKey, up))
             return;
     }
-    if (FilterTakesKey(virtualKey, up))
+    if (!allKeys && FilterTakesKey(virtualKey, up))
         return;
     RouteKeyInput(KeyInput{virtualKey, scanCode, flags, 0});
 }
@@ -331,6 +336,12 @@ BOOL TakeHotkeyAway(UINT modifiers, UINT virtualKey) {
         }
     }
     return FALSE;
+}
+
+BOOL RouteAllKeys(BOOL on) {
+    std::lock_guard guard(kernel::KernelLock());
+    State().allKeys = on != FALSE;
+    return TRUE;
 }
 
 void ForgetHotkeysOf(HWND handle) {

@@ -31,6 +31,8 @@ void StartWindowSystem() {
         kernel::AddThreadExitCallback(&ThreadEnded);
         kernel::RegisterLibraryExport(u"coredll.dll", "UnregisterFunc1",
                                       reinterpret_cast<FARPROC>(&TakeHotkeyAway));
+        kernel::RegisterLibraryExport(u"coredll.dll", "AllKeys",
+                                      reinterpret_cast<FARPROC>(&RouteAllKeys));
         RegisterSystemClasses();
     });
 }

@@ -152,6 +152,9 @@ void AddKeyFilter(KeyFilter filter);
 
 // Takes a key's hotkey away from whoever holds it (the system library's UnregisterFunc1).
 BOOL TakeHotkeyAway(UINT modifiers, UINT virtualKey);
+// Routes every key event to the foreground thread, past the hotkeys and the key filters, while
+// on is TRUE (the system library's AllKeys); the new boot's input starts with it off.
+BOOL RouteAllKeys(BOOL on);
 void ForgetHotkeysOf(HWND window);
 void ResetInput();
 

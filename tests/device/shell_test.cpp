@@ -265,3 +265,54 @@ TEST_F(TodayTest, TheScreenDarkensWithTheBacklightOff) {
     device->Screen().Update();
     EXPECT_EQ(device->Screen().Frame().At(120, 150), lit);
 }
+
+TEST_F(TodayTest, AllKeysSendsTheKeysTheShellKeepsToTheWindowInFrontUntilTurnedOff) {
+    static std::vector<int> keys;
+    keys.clear();
+    static kernel::ProgramImage listener{
+        "listener",
+        [](HINSTANCE instance, LPCWSTR) -> int {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam,
+                                         LPARAM lParam) -> LRESULT {
+                if (message == WM_KEYDOWN)
+                    keys.push_back(static_cast<int>(wParam));
+                return DefWindowProcW(window, message, wParam, lParam);
+            };
+            windowClass.hInstance = instance;
+            windowClass.lpszClassName = u"Listener";
+            RegisterClassW(&windowClass);
+            HWND window = CreateWindowExW(0, u"Listener", u"Listener", WS_VISIBLE, 0, 26, 240, 268,
+                                          nullptr, nullptr, instance, nullptr);
+            SetForegroundWindow(window);
+            SetFocus(window);
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0))
+                DispatchMessageW(&msg);
+            return 0;
+        },
+        nullptr};
+    kernel::StartProcess(&listener, u"\\Windows\\listener.exe", u"");
+    device->WaitUntilIdle();
+
+    HMODULE coredll = LoadLibraryW(u"coredll.dll");
+    using AllKeys = BOOL (*)(BOOL);
+    auto allKeys = reinterpret_cast<AllKeys>(GetProcAddressW(coredll, u"AllKeys"));
+    ASSERT_NE(allKeys, nullptr);
+    allKeys(TRUE);
+    const int volume = device::DeviceVolume();
+    journal::ClearRecent();
+    Run("press softright\npress volup\npress app1\n");
+    EXPECT_EQ(keys, (std::vector<int>{VK_TSOFT2, VK_TVOLUMEUP, VK_APP1}));
+    EXPECT_FALSE(JournalHas("shell.execute")) << "the shell saw a key that went to the window";
+    EXPECT_EQ(device::DeviceVolume(), volume);
+    for (BYTE key : {VK_TSOFT1, VK_TSOFT2, VK_TVOLUMEUP, VK_TVOLUMEDOWN, VK_TRECORD})
+        EXPECT_TRUE(TrayHolds(key)) << "the routing takes no hotkey away: " << int(key);
+
+    allKeys(FALSE);
+    FreeLibrary(coredll);
+    keys.clear();
+    Run("press voldown\n");
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(device::DeviceVolume(), std::max(volume - 1, 0)) << "the Tray has its keys again";
+}
