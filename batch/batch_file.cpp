@@ -47,6 +47,14 @@ bool BatchStepKindOf(WCHAR letter, BatchStepKind& kind) {
     }
 }
 
+CommaFields::CommaFields(const WCHAR* text) {
+    WideCopy(buffer, kBatchTextSize, text ? text : u"");
+    WCHAR* context = nullptr;
+    first = WideTokenize(buffer, u",", &context);
+    if (first)
+        second = WideTokenize(nullptr, u",", &context);
+}
+
 bool IsBatchPath(const WCHAR* path) {
     if (!path)
         return false;

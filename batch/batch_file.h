@@ -39,6 +39,15 @@ public:
     WideString text;
 };
 
+// The first two comma fields of a Run or Copy File text, empty fields skipped, as the
+// interpreter reads them; first and second are null when missing.
+struct CommaFields {
+    explicit CommaFields(const WCHAR* text);
+    WCHAR buffer[kBatchTextSize];
+    const WCHAR* first = nullptr;
+    const WCHAR* second = nullptr;
+};
+
 // True for a path of at least five units whose last four, lowered, are ".btr".
 bool IsBatchPath(const WCHAR* path);
 

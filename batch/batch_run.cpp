@@ -23,20 +23,6 @@ void SendKey(LONG number, bool up) {
     keybd_event(key, key, up ? KEYEVENTF_KEYUP | KEYEVENTF_SILENT : KEYEVENTF_SILENT, 0);
 }
 
-// The first two comma fields of text, empty fields skipped; second is null when missing.
-struct CommaFields {
-    explicit CommaFields(const WCHAR* text) {
-        WideCopy(buffer, kBatchTextSize, text);
-        WCHAR* context = nullptr;
-        first = WideTokenize(buffer, u",", &context);
-        if (first)
-            second = WideTokenize(nullptr, u",", &context);
-    }
-    WCHAR buffer[kBatchTextSize];
-    const WCHAR* first = nullptr;
-    const WCHAR* second = nullptr;
-};
-
 void RunBatchLine(const BatchLine& line) {
     BatchStepKind kind;
     if (line.overLong || !BatchStepKindOf(line.kind, kind))

@@ -104,7 +104,6 @@ TEST_F(KeyCaptureTest, TheWindowTakesTheMiddleThirdOfBothScreensWithTheTextFilli
             EXPECT_EQ(text.right, client.right);
             EXPECT_EQ(text.bottom, client.bottom);
             EXPECT_EQ(TextOf(Control(IDC_KEY_CAPTURE_TEXT)), "Press Any Key...");
-            Shot("key_capture_" + size + ".png");
         });
         ThenPress(VK_RETURN);
         EXPECT_EQ(Scripted([&] { return CaptureKey(owner); }), UINT{VK_RETURN});
