@@ -22,8 +22,8 @@ void RouteAllKeys(BOOL on) {
     FreeLibrary(coredll);
 }
 
-// The left Windows key and the input method's placeholder key arrive on their own with other
-// keys, so neither counts as the key pressed.
+// The left Windows key comes as a modifier ahead of many device buttons, and the process key
+// stands in for a key the input method holds; neither is the button the user pressed.
 bool IsCapturedKey(WPARAM virtualKey) {
     return virtualKey != VK_LWIN && virtualKey != VK_PROCESSKEY;
 }
