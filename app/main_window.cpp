@@ -17,9 +17,11 @@
 #include "platform/kernel/resources.h"
 #include "platform/menus/menus.h"
 #include "platform/shell/menu_bar.h"
+#include "platform/text/wide.h"
 #include "platform/window/dialog.h"
 #include "res/resource_ids.h"
 #include "skin/menu_renderer.h"
+#include "skin/options_dialog.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ HTREEITEM Selection(const MainWindow& main) {
 
 // The commands of menu 103 whose operations this program does not carry yet: they are shown
 // greyed, so that nothing looks as if it did something it does not.
-constexpr UINT kCommandsNotBuilt[] = {kCommandOption, kCommandBatchEditor};
+constexpr UINT kCommandsNotBuilt[] = {kCommandBatchEditor};
 
 // Prepares a menu of menu 103 for showing: the File or the Edit drop-down of the menu bar, or
 // the Edit menu as the tree's context menu.
@@ -191,6 +193,54 @@ BOOL OnInitDialog(HWND dialog, MainWindow* main) {
     return TRUE;
 }
 
+// The Options command: the dialog edits the live record, and what it changed is applied and
+// saved when it is accepted.
+void RunOptions(MainWindow& main) {
+    Settings* settings = CurrentSettings();
+    if (!settings)
+        return;
+    OptionsDialog dialog;
+    const WideString skinName(settings->SkinName);
+    const WideString skinName2(settings->SkinName2);
+    const DWORD autoRegister = settings->AutoRegister;
+    const LONG rowsNum = settings->RowsNum;
+    const LONG usingLeftKey = settings->UsingLeftKey;
+    const DWORD ownerDraw = settings->OwnerDrawEnabled;
+    const DWORD ownerDraw2 = settings->OwnerDrawEnabled2;
+    const DWORD multiRows = settings->MultiRowsEnabled;
+
+    // The key capture must see every key, the bound buttons included.
+    UnregisterHotkeys();
+    if (dialog.Run(main.hwnd, settings) == 1) {
+        bool reloaded = false;
+        if (WideCompare(settings->SkinName.Text(), skinName.Text()) != 0) {
+            main.skinStyles[0].Load(settings->SkinName.Text());
+            reloaded = true;
+        }
+        if (WideCompare(settings->SkinName2.Text(), skinName2.Text()) != 0) {
+            main.skinStyles[1].Load(settings->SkinName2.Text());
+            reloaded = true;
+        }
+        if (main.menuTree &&
+            (reloaded || settings->OwnerDrawEnabled != ownerDraw ||
+             settings->OwnerDrawEnabled2 != ownerDraw2 || settings->RowsNum != rowsNum ||
+             settings->MultiRowsEnabled != multiRows)) {
+            main.menuTree->BuildMenu(MenuIndex::Right);
+            main.menuTree->BuildMenu(MenuIndex::Left);
+        }
+        settings->SaveSettings();
+        if ((settings->AutoRegister != autoRegister || settings->UsingLeftKey != usingLeftKey) &&
+            autoRegister) {
+            UnregisterSoftKeys(usingLeftKey);
+            if (HWND start = FindWindowW(u"MSStart", nullptr))
+                PostMessageW(start, WM_CLOSE, 0, 0);
+        }
+        if (settings->AutoRegister)
+            RegisterSoftKeys(settings->UsingLeftKey);
+    }
+    RegisterHotkeys();
+}
+
 BOOL OnCommand(MainWindow& main, UINT id) {
     if (!main.menuTree)
         return FALSE;
@@ -206,6 +256,9 @@ BOOL OnCommand(MainWindow& main, UINT id) {
             ShowMenu(false, menu == 0 ? MenuIndex::Right : MenuIndex::Left);
         return TRUE;
     }
+    case kCommandOption:
+        RunOptions(main);
+        return TRUE;
     case kCommandImportShortcut:
         tree.ImportShortcuts();
         return TRUE;

@@ -151,10 +151,3 @@ void UnregisterSoftKeys(LONG selection) {
         RegCloseKey(key);
     }
 }
-
-void StartupShortcutPath(HWND owner, WCHAR* buffer) {
-    buffer[0] = 0;
-    SHGetSpecialFolderPath(owner, buffer, CSIDL_STARTUP, FALSE);
-    WideAppend(buffer, kPathSize, u"\\");
-    WideAppend(buffer, kPathSize, kShortcutName);
-}

@@ -2,6 +2,7 @@
 // the backups, and the program's two shortcut files.
 #pragma once
 
+#include "app/util/startup_shortcut.h"
 #include "platform/types.h"
 
 class MenuItem;
@@ -20,5 +21,3 @@ void UnregisterSoftKeys(LONG selection);
 // The right soft key's writes and undo on an open key "\Software\Microsoft\home\keys\113".
 void SetSoftKeyValues(HKEY key, const MenuItem* rootItem, const WCHAR* shortcut);
 void RestoreSoftKeyValues(HKEY key);
-// The start-up shortcut's path: the Startup folder, "\" and "Osmik.lnk" (kPathSize units).
-void StartupShortcutPath(HWND owner, WCHAR* buffer);

@@ -6,6 +6,7 @@
 #include "res/dialogs.h"
 #include "res/icons.h"
 #include "res/menus.h"
+#include "res/options_dialog.h"
 #include "res/resource_ids.h"
 
 #include <iterator>
@@ -97,7 +98,7 @@ const std::vector<kernel::Resource>& OtherResources() {
         std::vector<kernel::Resource> all;
         for (std::span<const kernel::Resource> part :
              {IconResources(), DialogResources(), MenuResources(), BrowserDialogResources(),
-              BatchStepDialogResources()})
+              BatchStepDialogResources(), OptionsDialogResources()})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();

@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, TheMenusOfferWhatTheSelectionAllows) {
     Select(tree, Find(tree, "A"));
     shell::PressSoftKey(bar, 0);
     kernel::WaitForIdle();
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"Preview", "Hide", "Option (greyed)",
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Preview", "Hide", "Option",
                                                    "Import Shortcut (greyed)", "About", "Exit"}));
     close();
 
