@@ -82,6 +82,58 @@ constexpr MenuBarButtonTemplate kOkButtons[] = {
 };
 constexpr MenuBarTemplate kOkBar = {0, kOkButtons, std::size(kOkButtons)};
 
+// Menu 113: the batch editor's "Edit" drop-down, with the kinds of step it inserts.
+constexpr Item kBatchInsertItems[] = {
+    {u"Run", 40327, MF_STRING, nullptr, 0},
+    {u"Sleep", 40328, MF_STRING, nullptr, 0},
+    {u"Press Key", 40329, MF_STRING, nullptr, 0},
+    {u"Key Down", 40331, MF_STRING, nullptr, 0},
+    {u"Down UP", 40330, MF_STRING, nullptr, 0},
+    {u"Copy File", 40342, MF_STRING, nullptr, 0},
+    {u"Delete File", 40343, MF_STRING, nullptr, 0},
+    {u"Beep", 40344, MF_STRING, nullptr, 0},
+};
+constexpr Item kBatchEditorEditItems[] = {
+    {u"Insert", 0, MF_POPUP, kBatchInsertItems, std::size(kBatchInsertItems)},
+    {nullptr, 0, MF_SEPARATOR, nullptr, 0},
+    {u"Edit", 40338, MF_STRING, nullptr, 0},
+    {u"Up", 40340, MF_STRING, nullptr, 0},
+    {u"Down", 40341, MF_STRING, nullptr, 0},
+    {u"Delete", 40339, MF_STRING, nullptr, 0},
+    {nullptr, 0, MF_SEPARATOR, nullptr, 0},
+    {u"Cancel", 40332, MF_STRING, nullptr, 0},
+};
+constexpr Item kBatchEditorItems[] = {
+    {u"Edit", 0, MF_POPUP, kBatchEditorEditItems, std::size(kBatchEditorEditItems)},
+};
+constexpr MenuTemplate kBatchEditorMenu = {kBatchEditorItems, std::size(kBatchEditorItems)};
+
+// Menu bar 113: "Save" and the "Edit" drop-down of menu 113.
+constexpr MenuBarButtonTemplate kBatchEditorButtons[] = {
+    {40017, IDS_SAVE, nullptr, kNoSubMenu, true},
+    {40019, IDS_EDIT, nullptr, 0, true},
+};
+constexpr MenuBarTemplate kBatchEditorBar = {113, kBatchEditorButtons, std::size(kBatchEditorButtons)};
+
+// Menu 114: the batch manager's "Edit" drop-down.
+constexpr Item kBatchManagerEditItems[] = {
+    {u"New Batch Command", 40333, MF_STRING, nullptr, 0},
+    {u"Copy Batch Command", 40335, MF_STRING, nullptr, 0},
+    {u"Edit", 40338, MF_STRING, nullptr, 0},
+    {u"Delete", 40334, MF_STRING, nullptr, 0},
+};
+constexpr Item kBatchManagerItems[] = {
+    {u"Edit", 0, MF_POPUP, kBatchManagerEditItems, std::size(kBatchManagerEditItems)},
+};
+constexpr MenuTemplate kBatchManagerMenu = {kBatchManagerItems, std::size(kBatchManagerItems)};
+
+// Menu bar 114: "OK" and the "Edit" drop-down of menu 114.
+constexpr MenuBarButtonTemplate kBatchManagerButtons[] = {
+    {40032, IDS_OK, nullptr, kNoSubMenu, true},
+    {40019, IDS_EDIT, nullptr, 0, true},
+};
+constexpr MenuBarTemplate kBatchManagerBar = {114, kBatchManagerButtons, std::size(kBatchManagerButtons)};
+
 // clang-format on
 
 constexpr kernel::Resource kMenuResources[] = {
@@ -89,6 +141,10 @@ constexpr kernel::Resource kMenuResources[] = {
     {kernel::ResourceType::MenuBar, 103, &kMainBar},
     {kernel::ResourceType::MenuBar, 105, &kOkCancelBar},
     {kernel::ResourceType::MenuBar, 112, &kOkBar},
+    {kernel::ResourceType::Menu, 113, &kBatchEditorMenu},
+    {kernel::ResourceType::MenuBar, 113, &kBatchEditorBar},
+    {kernel::ResourceType::Menu, 114, &kBatchManagerMenu},
+    {kernel::ResourceType::MenuBar, 114, &kBatchManagerBar},
 };
 
 } // namespace
