@@ -8,6 +8,7 @@
 #include "app/show_menu.h"
 #include "app/soft_keys.h"
 #include "app/util/util.h"
+#include "batch/batch_dialogs.h"
 #include "menu/about_dialog.h"
 #include "menu/editor_commands.h"
 #include "menu/menu_item.h"
@@ -37,17 +38,11 @@ HTREEITEM Selection(const MainWindow& main) {
     return reinterpret_cast<HTREEITEM>(SendMessageW(main.tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
-// The commands of menu 103 whose operations this program does not carry yet: they are shown
-// greyed, so that nothing looks as if it did something it does not.
-constexpr UINT kCommandsNotBuilt[] = {kCommandBatchEditor};
-
 // Prepares a menu of menu 103 for showing: the File or the Edit drop-down of the menu bar, or
 // the Edit menu as the tree's context menu.
 void UpdateEditMenu(MainWindow& main, HMENU menu) {
     if (main.menuTree)
         main.menuTree->UpdateEditMenu(menu);
-    for (UINT command : kCommandsNotBuilt)
-        EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);
 }
 
 // Owner-drawn menus: the skin renderer measures and draws each entry and picks one by digit.
@@ -264,6 +259,9 @@ BOOL OnCommand(MainWindow& main, UINT id) {
         return TRUE;
     case kCommandAbout:
         ShowAbout(main.hwnd);
+        return TRUE;
+    case kCommandBatchEditor:
+        ShowBatchManager(main.hwnd);
         return TRUE;
     case kCommandExit:
         main.Exit();

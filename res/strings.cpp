@@ -1,6 +1,7 @@
 // Talvo's string table: every user-visible text that the program loads by id.
 #include "res/resources.h"
 
+#include "res/batch_dialogs.h"
 #include "res/batch_step_dialogs.h"
 #include "res/browser_dialog.h"
 #include "res/dialogs.h"
@@ -98,7 +99,7 @@ const std::vector<kernel::Resource>& OtherResources() {
         std::vector<kernel::Resource> all;
         for (std::span<const kernel::Resource> part :
              {IconResources(), DialogResources(), MenuResources(), BrowserDialogResources(),
-              BatchStepDialogResources(), OptionsDialogResources()})
+              BatchStepDialogResources(), OptionsDialogResources(), BatchDialogResources()})
             all.insert(all.end(), part.begin(), part.end());
         return all;
     }();

@@ -245,8 +245,8 @@ TEST_F(MainWindowTest, BackThatClosesAMenuHasNoOtherEffect) {
     EXPECT_EQ(Next(tree, TVGN_CARET), root);
 }
 
-// The File and Edit menus offer what the selection allows, and the commands not built yet
-// are greyed, in the drop-downs as in the tree's context menu.
+// The File and Edit menus offer what the selection allows, in the drop-downs as in the tree's
+// context menu.
 TEST_F(MainWindowTest, TheMenusOfferWhatTheSelectionAllows) {
     WriteMenus();
     HWND main = StartEditor();
@@ -272,9 +272,8 @@ TEST_F(MainWindowTest, TheMenusOfferWhatTheSelectionAllows) {
               (std::vector<std::string>{"Insert Shortcut", "Insert Popup", "Insert Separator",
                                         "Delete", "Edit", "Other", "Toolkit"}));
     Choose("Other");
-    EXPECT_EQ(Entries(),
-              (std::vector<std::string>{"Cut[4]", "Paste[6] (greyed)", "Up[2] (greyed)", "Down[8]",
-                                        "Delete All", "Batch Editor (greyed)"}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Cut[4]", "Paste[6] (greyed)", "Up[2] (greyed)",
+                                                   "Down[8]", "Delete All", "Batch Editor"}));
     close();
     close();
     ASSERT_TRUE(menus::OpenMenus().empty());
