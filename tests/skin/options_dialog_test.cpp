@@ -289,6 +289,40 @@ TEST_F(OptionsDialogTest, AutoRunMakesTheShortcutAnewOrRemovesIt) {
     EXPECT_EQ(ShortcutTarget(), "\"\\Program Files\\Talvo\\talvo.exe\" -startup");
 }
 
+TEST_F(OptionsDialogTest, EachCaptureButtonWritesTheKeyIntoItsOwnBox) {
+    settings->Key2 = 0x75;
+    const struct {
+        int button;
+        int box;
+        int other;
+        BYTE key;
+        const char* code;
+        const char* otherCode;
+    } cases[] = {
+        {IDC_OPTIONS_RIGHT_CAPTURE, IDC_OPTIONS_RIGHT_KEY, IDC_OPTIONS_LEFT_KEY, 0xC1, "193",
+         "117"},
+        {IDC_OPTIONS_LEFT_CAPTURE, IDC_OPTIONS_LEFT_KEY, IDC_OPTIONS_RIGHT_KEY, 0xC3, "195", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Then([&] {
+            PostMessageW(Open(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(Control(c.button)));
+        });
+        ThenPress(c.key);
+        Then([&] {
+            EXPECT_EQ(BoxText(c.box), c.code);
+            EXPECT_EQ(BoxText(c.other), c.otherCode);
+            // Capturing binds nothing by itself: the "Hotkey" boxes stay as they were.
+            EXPECT_FALSE(Checked(IDC_OPTIONS_RIGHT_HOTKEY_ON));
+            EXPECT_FALSE(Checked(IDC_OPTIONS_LEFT_HOTKEY_ON));
+        });
+        ThenSoftKey(kCancel);
+        EXPECT_EQ(Run(), 2);
+        EXPECT_EQ(settings->Key, 0u) << "Cancel keeps the captured key out of the record";
+    }
+}
+
 TEST_F(OptionsDialogTest, GroupsAndListsReachTheRightEdgeOnBothScreens) {
     AddSkins({"Blue.cfg", "Green.cfg"});
     settings->SkinName.Assign(u"\\Program Files\\Talvo\\skins\\Blue.cfg");
