@@ -76,6 +76,27 @@ TEST_F(OptionsScenario, AcceptedSettingsLandInTheRegistry) {
         << device.Registry();
 }
 
+TEST_F(OptionsScenario, PagingTakesEffectInTheNextPopup) {
+    // The editor inserts a separator above Contacts, so the right menu has three entries; then
+    // Options turns paging on with two rows, and the right soft key's menu opens on its first
+    // page with a "More" entry.
+    const ProgramRun run =
+        device.Run("wait 1000\n"
+                   "run \"\\Program Files\\Talvo\\talvo.exe\"\n"
+                   "wait 300\n"
+                   "press down\npress down\n"
+                   "press softright\npress down\npress down\npress down\npress action\nwait 300\n"
+                   "press softleft\npress down\npress down\npress down\npress action\nwait 300\n" +
+                   std::string(kTapPaging) + Replace(kRowsBox, "2") + kOk +
+                   "tap 225 13\nwait 300\n"
+                   "press softright\nwait 300\n"
+                   "dump menu\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("menu level=0 items=2 "), std::string::npos) << run.out;
+    // The last entry is the "More" pop-up, whose data is a small number instead of a tree node.
+    EXPECT_NE(run.out.find("item 1 ownerdraw+popup data=1\n"), std::string::npos) << run.out;
+}
+
 TEST_F(OptionsScenario, ARefusedOkKeepsTheDialogOpenAndTheRegistryAsItWas) {
     // The notice of a rows count out of range is answered with action.
     const struct {
