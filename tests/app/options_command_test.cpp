@@ -4,6 +4,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/list_box.h"
+#include "platform/menus/menus.h"
 #include "platform/window/dialog.h"
 #include "res/options_dialog.h"
 
@@ -177,6 +178,24 @@ TEST_F(OptionsCommandTest, TheHotkeysAreLetGoWhileTheDialogIsOpen) {
         CreateWindowExW(0, u"STATIC", u"probe", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(RegisterHotKey(probe, 8, MOD_KEYUP, 0xC2));
     DestroyWindow(probe);
+
+    // The new button opens its menu when held past the delay, and not before.
+    ASSERT_TRUE(RunOptions(
+        main, [](HWND dialog) { SetDlgItemTextW(dialog, IDC_OPTIONS_DELAY, u"400"); }, kOk));
+    ShowWindow(main, SW_HIDE);
+    const auto hold = [](DWORD ms) {
+        keybd_event(0xC2, 0, 0, 0);
+        Sleep(ms);
+        keybd_event(0xC2, 0, KEYEVENTF_KEYUP, 0);
+        kernel::WaitForIdle();
+    };
+    hold(100);
+    EXPECT_TRUE(menus::OpenMenus().empty());
+    hold(600);
+    EXPECT_EQ(menus::OpenMenus().size(), 1u);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    kernel::WaitForIdle();
 }
 
 } // namespace
