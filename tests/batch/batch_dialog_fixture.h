@@ -97,6 +97,20 @@ protected:
         }
         step();
     }
+    // A step that waits until answerer has answered count boxes and none is open.
+    static void ThenAfterAnswers(const testing_support::MessageBoxAnswerer& answerer, int count,
+                                 std::function<void()> step) {
+        Then([&answerer, count, step] { RunAfterAnswers(answerer, count, step); });
+    }
+    static void RunAfterAnswers(const testing_support::MessageBoxAnswerer& answerer, int count,
+                                std::function<void()> step) {
+        if (answerer.Count() < count || FindWindowW(u"MessageBox", nullptr)) {
+            dialog_test::Steps().steps.push_front(
+                [&answerer, count, step] { RunAfterAnswers(answerer, count, step); });
+            return;
+        }
+        step();
+    }
     // Selects the row named name in the manager's list.
     static void ThenSelectName(std::string name) {
         Then([name] {

@@ -224,3 +224,72 @@ TEST_F(BatchEditorTest, TheListFillsTheScreenUnderTheNameOnBothScreens) {
 }
 
 } // namespace
+
+// The step dialog's first box and its OK, as a user fills a new step.
+class BatchEditorInsertTest : public BatchEditorTest {
+protected:
+    static constexpr int kStepBox = 1002;
+    // An Insert item, the step dialog's first box typed into (unless text is null), then OK.
+    static void ThenInsert(WORD command, const char16_t* text) {
+        ThenCommand(command);
+        if (text) {
+            Then([] { SetFocus(Control(kStepBox)); });
+            ThenType(text);
+        }
+        ThenSoftKey(kLeftSoftKey);
+    }
+    static void ThenName(const char16_t* name) {
+        ThenClear(kNameBox);
+        ThenType(name);
+    }
+};
+
+TEST_F(BatchEditorInsertTest, ANameOutsideTheToolkitOrNoFileCanCarryIsRefused) {
+    const char16_t* names[] = {u"..\\default", u"a\\b", u"..",   u"c:x", u"a/b",
+                               u"a*b",         u"a?b",  u"a\"b", u"a<b", u"a|b"};
+    std::filesystem::create_directories(ToolkitPath());
+    testing_support::MessageBoxAnswerer answerer;
+    ThenInsert(40344, nullptr);
+    int asked = 0;
+    for (const char16_t* name : names) {
+        ThenName(name);
+        ThenSoftKey(kLeftSoftKey);
+        ThenAfterAnswers(answerer, ++asked, [] {});
+    }
+    // The list is still there and still marked changed: a good name saves it.
+    ThenName(u"Good");
+    ThenSoftKey(kLeftSoftKey);
+    EXPECT_EQ(Show(nullptr, true), 1);
+    EXPECT_EQ(Boxes(), Rows(std::size(names), "Write file error!"));
+    EXPECT_EQ(ToolkitFiles(), Rows{"Good.btr"});
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "fs/Program Files/Talvo/default.btr"));
+}
+
+TEST_F(BatchEditorInsertTest, EditReplacesTheStepAndCancelLeavesItAndTheFile) {
+    WriteBatch("Sync.btr", sync);
+    // Cancelled: nothing is changed, so Save writes nothing.
+    ThenCommand(kEditorEdit);
+    Then([] { SetFocus(Control(kStepBox)); });
+    ThenType(u"x");
+    ThenSoftKey(1);
+    Then([&] { EXPECT_EQ(StepRows(), syncRows); });
+    ThenSoftKey(kLeftSoftKey);
+    EXPECT_EQ(Show(u"Sync"), 1);
+    EXPECT_EQ(ReadBatch("Sync.btr"), sync);
+
+    // Enter on the list edits the selected step.
+    ThenSelect(1);
+    ThenPress(VK_RETURN);
+    Then([] {
+        SetFocus(Control(kStepBox));
+        SendMessageW(Control(kStepBox), EM_SETSEL, 0, -1);
+    });
+    ThenType(u"250");
+    ThenSoftKey(kLeftSoftKey);
+    Then([] { EXPECT_EQ(StepRows()[1], "s250"); });
+    ThenSoftKey(kLeftSoftKey);
+    EXPECT_EQ(Show(u"Sync"), 1);
+    EXPECT_EQ(ReadBatch("Sync.btr"),
+              BatchBytes({u"r\\Windows\\calc.exe,\\My Documents\\a.txt", u"s250", u"k65", u"d16",
+                          u"u16", u"c\\a.txt,\\b.txt", u"x\\tmp\\a,b.txt", u"b"}));
+}
