@@ -512,7 +512,7 @@ TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditorAndAddsAnEntry)
     const ProgramRun run = device.RunFile(ScriptsFolder() / "demo.script");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> dumps = Dumps(run.out);
-    ASSERT_EQ(dumps.size(), 7u) << run.out;
+    ASSERT_EQ(dumps.size(), 9u) << run.out;
     // "Programs" (the third entry) is open, with its four entries.
     EXPECT_TRUE(Contains(dumps[1], "\n  item 2 ownerdraw+popup ") &&
                 Contains(dumps[1], " highlighted open\n") &&
@@ -525,10 +525,13 @@ TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditorAndAddsAnEntry)
                 Contains(dumps[3], "id=1002 text=\"\\\\Windows\\\\Start Menu\\\\Calculator.lnk\""))
         << dumps[3];
     EXPECT_TRUE(Contains(dumps[4], "\n    node text=\"Calculator\" ")) << dumps[4];
-    EXPECT_TRUE(dumps[5].starts_with("menu level=0 items=6 ")) << dumps[5];
-    EXPECT_TRUE(dumps[6].starts_with("window class=\"DesktopExplorerWindow\"")) << dumps[6];
+    // The Options dialog and the batch manager, each left again.
+    EXPECT_TRUE(dumps[5].starts_with("dialog title=\"Option\"")) << dumps[5];
+    EXPECT_TRUE(dumps[6].starts_with("dialog title=\"Batch Command\"")) << dumps[6];
+    EXPECT_TRUE(dumps[7].starts_with("menu level=0 items=6 ")) << dumps[7];
+    EXPECT_TRUE(dumps[8].starts_with("window class=\"DesktopExplorerWindow\"")) << dumps[8];
     EXPECT_EQ(Events(device.Journal(), "app.open").size(), 1u) << "Notes, from the submenu";
-    for (const char* shot :
-         {"01-today.png", "03-submenu.png", "05-editor.png", "06-setting.png", "07-menu.png"})
+    for (const char* shot : {"01-today.png", "03-submenu.png", "05-editor.png", "06-setting.png",
+                             "07-options.png", "08-batches.png", "09-menu.png"})
         EXPECT_TRUE(std::filesystem::exists(device.HostFile(shot))) << shot;
 }
