@@ -85,13 +85,6 @@ bool HasCommaFields(BatchStepKind kind) {
     return kind == BatchStepKind::Run || kind == BatchStepKind::CopyFile;
 }
 
-// The extension of the file named at the end of path, or the empty text; a dot in a folder's
-// name is no extension.
-const WCHAR* FileExtensionOf(const WCHAR* path) {
-    const WCHAR* slash = WideFindLastChar(path, u'\\');
-    return ExtensionOf(slash ? slash + 1 : path);
-}
-
 class BatchStepDialog : public DialogBase {
 public:
     BatchStepDialog(WCHAR stepKind, const WCHAR* stepText) : kind(stepKind) {
@@ -236,31 +229,8 @@ private:
     void Browse(int targetBox) {
         WCHAR current[kPathSize] = {0};
         GetDlgItemTextW(hwnd, IDC_STEP_FIRST_BOX, current, kPathSize);
-        WCHAR folder[kPathSize] = {0};
-        WCHAR filter[kPathSize] = {0};
-        if (current[0] == 0) {
-            SHGetSpecialFolderPath(hwnd, folder, CSIDL_STARTMENU, FALSE);
-        } else {
-            const WCHAR* extension = FileExtensionOf(current);
-            if (*extension)
-                WideFormat(filter, std::size(filter), u"*.%s", extension);
-            WideCopy(folder, std::size(folder), current);
-            ParentFolder(folder);
-        }
-
         WCHAR chosen[kPathSize] = {0};
-        FileBrowserRequest request;
-        request.size = 40;
-        request.openMode = 1;
-        request.confirmOverwrite = 0;
-        request.mustExist = 1;
-        request.selectFolder = 0;
-        request.path = chosen;
-        request.initialFolder = folder;
-        request.filters = kBrowseFilters;
-        request.initialFilter = filter;
-        request.title = nullptr;
-        if (BrowseForFile(&request, hwnd))
+        if (BrowseFromPath(hwnd, current, kBrowseFilters, chosen))
             SetDlgItemTextW(hwnd, targetBox, chosen);
     }
 

@@ -43,13 +43,6 @@ bool IsBuiltInPath(const WCHAR* path) {
     return path[0] == u'|';
 }
 
-// The extension of the file named at the end of path, or the empty text when it has none; a
-// dot in a folder's name is no extension.
-const WCHAR* FileExtensionOf(const WCHAR* path) {
-    const WCHAR* slash = WideFindLastChar(path, u'\\');
-    return ExtensionOf(slash ? slash + 1 : path);
-}
-
 } // namespace
 
 ItemSettingDialog::ItemSettingDialog(const WCHAR* itemCaption, const WCHAR* itemPath,
@@ -159,31 +152,8 @@ void ItemSettingDialog::Accept() {
 void ItemSettingDialog::Browse() {
     WCHAR current[kPathSize] = {0};
     GetDlgItemTextW(hwnd, kPathBox, current, kPathSize);
-    WCHAR folder[kPathSize] = {0};
-    WCHAR filter[kPathSize] = {0};
-    if (current[0] == 0) {
-        SHGetSpecialFolderPath(hwnd, folder, CSIDL_STARTMENU, FALSE);
-    } else {
-        const WCHAR* extension = FileExtensionOf(current);
-        if (*extension)
-            WideFormat(filter, std::size(filter), u"*.%s", extension);
-        WideCopy(folder, std::size(folder), current);
-        ParentFolder(folder);
-    }
-
     WCHAR chosen[kPathSize] = {0};
-    FileBrowserRequest request;
-    request.size = 40;
-    request.openMode = 1;
-    request.confirmOverwrite = 0;
-    request.mustExist = 1;
-    request.selectFolder = 0;
-    request.path = chosen;
-    request.initialFolder = folder;
-    request.filters = kBrowseFilters;
-    request.initialFilter = filter;
-    request.title = nullptr;
-    if (!BrowseForFile(&request, hwnd))
+    if (!BrowseFromPath(hwnd, current, kBrowseFilters, chosen))
         return;
     SetDlgItemTextW(hwnd, kPathBox, chosen);
     if (GetWindowTextLengthW(GetDlgItem(hwnd, kCaptionBox)) > 0)

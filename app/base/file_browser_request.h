@@ -24,6 +24,12 @@ struct FileBrowserRequest {
 // installed.
 bool BrowseForFile(FileBrowserRequest* request, HWND parent);
 
+// Asks the browser for an existing file, as the dialogs' "..." buttons do: starting in the
+// folder of current and with the filter "*." and its file's extension, or in the Start menu
+// without a filter when current is empty; filters as in FileBrowserRequest. True with the
+// choice in chosen (kPathSize units).
+bool BrowseFromPath(HWND owner, const WCHAR* current, const WCHAR* filters, WCHAR* chosen);
+
 // The browser BrowseForFile runs, per process; null removes it.
 using FileBrowserFunction = bool (*)(FileBrowserRequest* request, HWND parent);
 void InstallFileBrowser(FileBrowserFunction browser);
