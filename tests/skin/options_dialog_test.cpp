@@ -23,7 +23,6 @@ constexpr int kOk = 0;     // the left soft key
 constexpr int kCancel = 1; // the right one
 
 constexpr const WCHAR* kShortcut = u"\\Windows\\StartUp\\Osmik.lnk";
-constexpr const WCHAR* kSkinFolder = u"\\Program Files\\Talvo\\skins\\";
 
 // Every field of the record, so that a test can say the record did not change at all.
 std::string Fields(const Settings& s) {
