@@ -368,26 +368,9 @@ void BatchEditorDialog::DrawRow(const DRAWITEMSTRUCT* draw) const {
                  step->text.HasText() ? step->text.Text() : nullptr, nullptr);
 }
 
-// The Back key either goes back to the name box as a backspace or brings the focus there, so
-// the editor handles it before the common hand-back.
-INT_PTR EditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    BatchEditorDialog* open = OpenDialogObject<BatchEditorDialog>();
-    if (message == WM_HOTKEY && open && open->hwnd == dialog)
-        return open->Handle(message, wParam, lParam);
-    // The list measures its rows as it is made, before the dialog has its object.
-    if (message == WM_MEASUREITEM) {
-        MeasureBatchRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-        return TRUE;
-    }
-    return DialogProcOf<BatchEditorDialog>(dialog, message, wParam, lParam);
-}
-
 } // namespace
 
 INT_PTR ShowBatchEditor(HWND owner, const WCHAR* name, bool newFile) {
     BatchEditorDialog dialog(name, newFile);
-    const INT_PTR result = RunDialogTemplate(IDD_BATCH_EDITOR, owner, &EditorProc, &dialog);
-    if (OpenDialogObject<BatchEditorDialog>() == &dialog)
-        OpenDialogObject<BatchEditorDialog>() = nullptr;
-    return result;
+    return RunDialog(IDD_BATCH_EDITOR, owner, &dialog, &BatchListDialogProc<BatchEditorDialog>);
 }

@@ -2,6 +2,7 @@
 // high, each an image and a text, with the Enter key turned into the dialog's Edit command.
 #pragma once
 
+#include "app/base/dialog_base.h"
 #include "platform/types.h"
 #include "platform/window/window.h"
 
@@ -30,3 +31,18 @@ void SelectBatchRow(HWND list, int row);
 
 // Gives the list the whole width less a vertical scroll bar and margin, at its one column.
 void SizeBatchColumn(HWND list, int clientWidth, int margin);
+
+// The procedure of a dialog built on a batch list: the dialog acts on the Back key itself
+// instead of handing it to the focused control, and the list measures its rows as it is made,
+// before the dialog has its object.
+template <class T>
+INT_PTR BatchListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    T* open = OpenDialogObject<T>();
+    if (message == WM_HOTKEY && open && open->hwnd == dialog)
+        return open->Handle(message, wParam, lParam);
+    if (message == WM_MEASUREITEM) {
+        MeasureBatchRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return DialogProcOf<T>(dialog, message, wParam, lParam);
+}

@@ -231,24 +231,9 @@ void BatchManagerDialog::DrawRow(const DRAWITEMSTRUCT* draw) const {
     DrawBatchRow(draw, images, 0, name, placeholder);
 }
 
-// The manager acts on the Back key itself instead of handing it to the focused control.
-INT_PTR ManagerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    BatchManagerDialog* open = OpenDialogObject<BatchManagerDialog>();
-    if (message == WM_HOTKEY && open && open->hwnd == dialog)
-        return open->Handle(message, wParam, lParam);
-    // The list measures its rows as it is made, before the dialog has its object.
-    if (message == WM_MEASUREITEM) {
-        MeasureBatchRow(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-        return TRUE;
-    }
-    return DialogProcOf<BatchManagerDialog>(dialog, message, wParam, lParam);
-}
-
 } // namespace
 
 void ShowBatchManager(HWND owner) {
     BatchManagerDialog dialog;
-    RunDialogTemplate(IDD_BATCH_MANAGER, owner, &ManagerProc, &dialog);
-    if (OpenDialogObject<BatchManagerDialog>() == &dialog)
-        OpenDialogObject<BatchManagerDialog>() = nullptr;
+    RunDialog(IDD_BATCH_MANAGER, owner, &dialog, &BatchListDialogProc<BatchManagerDialog>);
 }

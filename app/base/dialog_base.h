@@ -57,11 +57,12 @@ template <class T> INT_PTR DialogProcOf(HWND dialog, UINT message, WPARAM wParam
     return open->Handle(message, wParam, lParam);
 }
 
-// Runs dialog template templateId modally for object, with DialogProcOf<T>; the object is
-// forgotten when the dialog has ended. Returns the dialog's result, or -1 when it could not be
-// created.
-template <class T> INT_PTR RunDialog(UINT templateId, HWND parent, T* object) {
-    const INT_PTR result = RunDialogTemplate(templateId, parent, &DialogProcOf<T>, object);
+// Runs dialog template templateId modally for object, with DialogProcOf<T> or a procedure of
+// the dialog's own that ends in it; the object is forgotten when the dialog has ended. Returns
+// the dialog's result, or -1 when it could not be created.
+template <class T>
+INT_PTR RunDialog(UINT templateId, HWND parent, T* object, DLGPROC proc = &DialogProcOf<T>) {
+    const INT_PTR result = RunDialogTemplate(templateId, parent, proc, object);
     if (OpenDialogObject<T>() == object)
         OpenDialogObject<T>() = nullptr;
     return result;
