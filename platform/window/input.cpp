@@ -24,6 +24,10 @@ struct InputState {
     // Set through the system library's AllKeys: every key goes to the foreground thread,
     // past the hotkeys and the key filters, so that a window can see the keys the shell keeps.
     bool allKeys = false;
+    // Keys whose press went straight to a window under allKeys: their release goes the same
+    // way even when the routing was given back in between, so that a window that ends on a
+    // key's press does not leave its release to start the button's program.
+    std::array<bool, 256> routedDown{};
     // The last tap, for double taps.
     HWND lastTapWindow = nullptr;
     std::uint64_t lastTapTime = 0;
@@ -238,6 +242,12 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR) {
         InputState& state = State();
         UpdateKeyState(state, virtualKey, up);
         allKeys = state.allKeys;
+        if (up) {
+            allKeys = allKeys || state.routedDown[virtualKey];
+            state.routedDown[virtualKey] = false;
+        } else {
+            state.routedDown[virtualKey] = allKeys;
+        }
         if (!allKeys && DeliverHotkey(state, virtualKey, up))
             return;
     }

@@ -315,4 +315,17 @@ TEST_F(TodayTest, AllKeysSendsTheKeysTheShellKeepsToTheWindowInFrontUntilTurnedO
     Run("press voldown\n");
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(device::DeviceVolume(), std::max(volume - 1, 0)) << "the Tray has its keys again";
+
+    // A button pressed while the routing is on and released after it was given back (a
+    // window that ends on the press) is released where it was pressed: its program does not
+    // start.
+    allKeys = reinterpret_cast<AllKeys>(GetProcAddressW(LoadLibraryW(u"coredll.dll"), u"AllKeys"));
+    allKeys(TRUE);
+    journal::ClearRecent();
+    Run("down app1\n");
+    allKeys(FALSE);
+    Run("up app1\n");
+    EXPECT_FALSE(JournalHas("shell.execute"));
+    Run("press app1\n");
+    EXPECT_TRUE(JournalHas("shell.execute")) << "the next press is the shell's again";
 }
