@@ -1,6 +1,7 @@
 // The batch manager and the batch editor driven on the device as a person drives them: the
 // editor's Edit, Other, "Batch Editor", then the dialogs' menu bars, keys and taps. After every
 // step the toolkit folder says what was written.
+#include "tests/device/menu_outline.h"
 #include "tests/support/device_run.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ using Names = std::vector<std::string>;
 constexpr const char* kOpenManager = "press softright\npress down\npress action\nwait 300\n"
                                      "press softright\npress up\npress up\npress right\n"
                                      "press up\npress action\nwait 300\n";
+// The right soft key's menu and its first entry, "Talvo Editor".
+constexpr const char* kOpenEditorFromMenu = "press softright\npress down\npress action\nwait 300\n";
 // The manager's Edit drop-down: New, Copy, Edit and Delete, from the top or the bottom.
 constexpr const char* kNew = "press softright\npress down\npress action\nwait 300\n";
 constexpr const char* kCopy = "press softright\npress down\npress down\npress action\n";
@@ -37,6 +40,9 @@ constexpr const char* kYes = "press action\nwait 300\n";
 constexpr const char* kNo = "press back\nwait 300\n";
 // The step dialog's first box, and the editor's name box, tapped on the small screen.
 constexpr const char* kTapStepBox = "tap 90 108\n";
+constexpr const char* kTapSecondStepBox = "tap 90 155\n";
+// The step dialog's first "..." button: the browser for a path, the key capture for a key.
+constexpr const char* kTapStepButton = "tap 193 108\nwait 300\n";
 constexpr const char* kTapNameBox = "tap 120 40\n";
 
 std::string Units(const std::u16string& text) {
@@ -110,6 +116,29 @@ protected:
     TalvoDevice device;
 };
 
+// The Insert submenu's entry at index (Run 0 ... Beep 7), reached the short way round.
+std::string InsertKind(int index) {
+    std::string keys = kInsert;
+    const char* step = index <= 4 ? "press down\n" : "press up\n";
+    for (int i = 0; i < (index <= 4 ? index : 8 - index); ++i)
+        keys += step;
+    return keys + "press action\nwait 300\n";
+}
+
+// The position of each needle in haystack, in order, each searched from the one before.
+bool InOrder(const std::string& haystack, const std::vector<std::string>& needles) {
+    std::size_t at = 0;
+    for (const std::string& needle : needles) {
+        at = haystack.find(needle, at);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "missing in order: " << needle;
+            return false;
+        }
+        at += needle.size();
+    }
+    return true;
+}
+
 TEST_F(BatchScenario, MakesCopiesEditsAndDeletesABatch) {
     // A new batch: a Run step typed into the path box, a Sleep step, a Beep (its OK ends the step
     // dialog at once), then the name.
@@ -148,6 +177,67 @@ TEST_F(BatchScenario, MakesCopiesEditsAndDeletesABatch) {
     run = Manage(SelectRow(run.out, "Sync") + kDelete + kYes);
     EXPECT_EQ(Files(), Names{"copy Sync.btr"});
     EXPECT_EQ(DumpedRows(run.out), Names{"copy Sync"});
+}
+
+TEST_F(BatchScenario, MakesABatchOfEveryKindPutsItIntoTheMenuAndRunsIt) {
+    // Run: the path chosen in the browser, which opens in the Start menu (Calculator.lnk is its
+    // third row). Press Key: application button 1, captured although the shell keeps it; Key
+    // Down and Key Up: the A key. Sleep, Copy File and Delete File typed; Beep.
+    const std::string steps =
+        std::string(kNew) + InsertKind(0) + kTapStepButton + "press down\npress down\n" + kSave +
+        kSave + InsertKind(2) + kTapStepButton + "press app1\nwait 300\n" + kSave + InsertKind(3) +
+        kTapStepButton + "press a\nwait 300\n" + kSave + InsertKind(4) + kTapStepButton +
+        "press a\nwait 300\n" + kSave + InsertKind(1) + kTapStepBox + "type 500\n" + kSave +
+        InsertKind(5) + kTapStepBox + "type \\My Documents\\Welcome.txt\n" + kTapSecondStepBox +
+        "type \\My Documents\\Copy.txt\n" + kSave + InsertKind(6) + kTapStepBox +
+        "type \\My Documents\\Copy.txt\n" + kSave + InsertKind(7) + kSave + kTapNameBox;
+    std::string rubOut;
+    for (int i = 0; i < 17; ++i)
+        rubOut += "press right\n";
+    for (int i = 0; i < 17; ++i)
+        rubOut += "press back\n";
+    ProgramRun run = Manage(steps + rubOut + "type Tour\n" + kSave);
+    EXPECT_EQ(Batch("Tour"),
+              BatchBytes({u"r\\Windows\\Start Menu\\Calculator.lnk", u"k193", u"d65", u"u65",
+                          u"s500", u"c\\My Documents\\Welcome.txt,\\My Documents\\Copy.txt",
+                          u"x\\My Documents\\Copy.txt", u"b"}));
+    EXPECT_EQ(DumpedRows(run.out), Names{"Tour"});
+    EXPECT_EQ(run.out.find("title=\"Contacts\""), std::string::npos)
+        << "the captured button started its program";
+
+    // Into the right menu: the editor's Edit, "Insert Shortcut", its "..." button; in the
+    // browser, ".." up twice to the root, then Program Files, Talvo and toolkit, the "*.btr"
+    // filter (the spinner's right arrow, twice) and the batch's row tapped. The caption comes
+    // from the file's title. The editor is closed with the taskbar's ok.
+    const std::string browse = "press softright\npress down\npress action\nwait 300\n"
+                               "press down\npress down\npress action\nwait 300\n"
+                               "press softleft\nwait 300\npress softleft\nwait 300\n"
+                               "press down\npress action\nwait 300\n"
+                               "press down\npress action\nwait 300\n"
+                               "press down\npress down\npress action\nwait 300\n"
+                               "tap 231 61\ntap 231 61\ntap 60 139\npress softleft\nwait 300\n";
+    run = device.Run("wait 1000\n" + std::string(kOpenEditorFromMenu) + browse +
+                     "press softleft\nwait 300\ntap 228 12\nwait 300\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> right =
+        MenuOutline(ReadHostFile(device.ProgramFolder() / "default.menu"));
+    ASSERT_FALSE(right.empty());
+    EXPECT_EQ(right.back(), "  C Tour \\Program Files\\Talvo\\toolkit\\Tour.btr");
+
+    // Run from the right soft key's menu, its last entry: the journal shows each step.
+    const std::size_t before = device.Journal().size();
+    run = device.Run("wait 1000\npress softright\nwait 300\npress up\npress action\nwait 1500\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string journal = device.Journal().substr(before);
+    EXPECT_TRUE(InOrder(
+        journal, {"\"process.start\",\"pid\"", "\"image\":\"\\\\Windows\\\\calc.exe\"",
+                  "\"vk\":193,\"scan\":193,\"flags\":4", "\"vk\":193,\"scan\":193,\"flags\":6",
+                  "\"vk\":65,\"scan\":65,\"flags\":4", "\"vk\":65,\"scan\":65,\"flags\":6",
+                  "\"event\":\"file.copy\",\"from\":\"\\\\My Documents\\\\Welcome.txt\"",
+                  "\"event\":\"file.delete\",\"path\":\"\\\\My Documents\\\\Copy.txt\"",
+                  "\"event\":\"beep\""}))
+        << journal;
+    EXPECT_FALSE(std::filesystem::exists(device.Folder() / "fs/My Documents/Copy.txt"));
 }
 
 } // namespace
