@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,30 @@ TEST_F(BatchScenario, MakesABatchOfEveryKindPutsItIntoTheMenuAndRunsIt) {
                   "\"event\":\"beep\""}))
         << journal;
     EXPECT_FALSE(std::filesystem::exists(device.Folder() / "fs/My Documents/Copy.txt"));
+}
+
+TEST_F(BatchScenario, ANewBatchUnderAnExistingNameIsWrittenOnlyAfterTheQuestion) {
+    const std::string old = BatchBytes({u"s500"});
+    std::filesystem::create_directories(Toolkit());
+    std::ofstream(Toolkit() / "Sync.btr", std::ios::binary) << old;
+
+    // A new batch of one Beep named Sync: Save asks; No keeps the editor open and the file.
+    std::string rubOut;
+    for (int i = 0; i < 17; ++i)
+        rubOut += "press right\n";
+    for (int i = 0; i < 17; ++i)
+        rubOut += "press back\n";
+    const std::string named =
+        std::string(kNew) + InsertKind(7) + kSave + kTapNameBox + rubOut + "type Sync\n" + kSave;
+    ProgramRun run = Manage(named + "dump dialog\n" + kNo);
+    EXPECT_NE(run.out.find("dialog title=\"Confirm\""), std::string::npos) << run.out;
+    EXPECT_EQ(Batch("Sync"), old);
+    EXPECT_NE(run.out.find("id=1028 text=\"Sync\""), std::string::npos) << "the editor stays";
+
+    // Yes replaces it.
+    run = Manage(named + kYes);
+    EXPECT_EQ(Batch("Sync"), BatchBytes({u"b"}));
+    EXPECT_EQ(Files(), Names{"Sync.btr"});
 }
 
 } // namespace
