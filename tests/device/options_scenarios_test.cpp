@@ -1,11 +1,13 @@
 // The Options dialog on the device as a person uses it: opened from the editor's File menu,
 // changed with taps and keys, and accepted or refused; the device's registry file and start-up
 // folder say what was kept.
+#include "platform/gdi/picture.h"
 #include "tests/support/device_run.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace {
@@ -30,10 +32,14 @@ constexpr const char* kTapUseKey = "tap 125 39\n";
 constexpr const char* kTapPaging = "tap 20 86\n";
 constexpr const char* kSoftKeysRight = "tap 218 61\n";
 constexpr const char* kTapRightHotkey = "tap 25 177\n";
+constexpr const char* kTapRightHotkeyButton = "tap 147 176\n";
 std::string Replace(const char* tapBox, const std::string& text) {
     return std::string(tapBox) + "press back\npress back\npress back\npress back\ntype " + text +
            "\n";
 }
+// The right arrows of the two skin lists' spinners: the next skin by name.
+constexpr const char* kRightSkinNext = "tap 217 152\n";
+constexpr const char* kLeftSkinNext = "tap 217 225\n";
 constexpr const char* kRowsBox = "tap 130 85\n";
 constexpr const char* kDelayBox = "tap 130 110\n";
 
@@ -127,6 +133,88 @@ TEST_F(OptionsScenario, AutoRunOffRemovesTheStartupShortcutAndOnMakesItAgain) {
     ASSERT_TRUE(StartupShortcutExists());
     EXPECT_EQ(testing_support::ReadHostFile(device.Folder() / "fs/Windows/StartUp/Osmik.lnk"),
               "41#\"\\Program Files\\Talvo\\talvo.exe\" -startup");
+}
+
+// Skin colours told apart without their exact shades, since the pictures give each menu
+// many: Ember's warm orange and Glacier's pale blue; the default skin has neither.
+bool Warm(std::uint32_t colour) {
+    const int r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    return r > 150 && r > g + 60 && g > b;
+}
+bool PaleBlue(std::uint32_t colour) {
+    const int r = (colour >> 16) & 0xFF, b = colour & 0xFF;
+    return b > 230 && b > r + 10;
+}
+
+// The share in percent of the pixels inside the first or the last menu a run dumped, in the
+// shot it took of it, that are of a kind.
+int PercentOfMenu(const testing_support::DeviceFolder& device, const ProgramRun& run, bool last,
+                  const char* shot, bool (*kind)(std::uint32_t)) {
+    std::smatch rect;
+    const std::size_t at = last ? run.out.rfind("menu level=0") : run.out.find("menu level=0");
+    const std::string out = run.out.substr(at == std::string::npos ? 0 : at);
+    if (!std::regex_search(out, rect, std::regex("rect=([0-9]+),([0-9]+),([0-9]+),([0-9]+)"))) {
+        ADD_FAILURE() << run.out;
+        return 0;
+    }
+    const auto picture =
+        gdi::DecodePicture(testing_support::ReadHostFile(device.HostFile(shot)), nullptr);
+    if (!picture) {
+        ADD_FAILURE() << "no shot " << shot;
+        return 0;
+    }
+    int count = 0, all = 0;
+    for (int y = std::stoi(rect[2]); y < std::stoi(rect[4]); ++y)
+        for (int x = std::stoi(rect[1]); x < std::stoi(rect[3]); ++x, ++all)
+            count += kind(picture->At(x, y) & 0xFFFFFF);
+    return all ? count * 100 / all : 0;
+}
+
+TEST_F(OptionsScenario, TheSkinChosenForEachMenuShowsInItsNextPopup) {
+    // Both soft keys taken; the right menu's skin list one step on (Ember), the left one's two
+    // (Glacier); OK, the editor closed, then each soft key's menu and a shot of it.
+    const std::string popups = "tap 228 12\nwait 300\n"
+                               "press softright\nwait 300\ndump menu\nshot right.png\n"
+                               "press back\nwait 300\n"
+                               "press softleft\nwait 300\ndump menu\nshot left.png\n";
+    const ProgramRun before = device.Run("wait 1000\npress softright\nwait 300\ndump menu\n"
+                                         "shot right-before.png\n");
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    const ProgramRun run = Options(std::string(kSoftKeysRight) + kSoftKeysRight + kRightSkinNext +
+                                   kLeftSkinNext + kLeftSkinNext + kOk + popups);
+    EXPECT_TRUE(Has("\"SkinName\"=\"\\\\Program Files\\\\Talvo\\\\skins\\\\Ember.cfg\""));
+    EXPECT_TRUE(Has("\"SkinName2\"=\"\\\\Program Files\\\\Talvo\\\\skins\\\\Glacier.cfg\""));
+
+    // Each menu wears its skin, picture and all: most of the right one warm, most of the left
+    // one pale blue; the default skin of the right menu before was neither.
+    EXPECT_GT(PercentOfMenu(device, run, false, "right.png", Warm), 50);
+    EXPECT_GT(PercentOfMenu(device, run, true, "left.png", PaleBlue), 50);
+    EXPECT_LT(PercentOfMenu(device, before, false, "right-before.png", Warm), 5);
+    EXPECT_LT(PercentOfMenu(device, before, false, "right-before.png", PaleBlue), 5);
+}
+
+TEST_F(OptionsScenario, AHotkeyCapturedInTheDialogOpensItsMenuWhenHeldPastTheDelay) {
+    // The right menu's Hotkey ticked, its "..." button, application button 2 pressed in the
+    // capture window; OK, and the editor closed.
+    const ProgramRun options =
+        Options(std::string(kTapRightHotkey) + kTapRightHotkeyButton +
+                "wait 300\npress app2\nwait 300\ndump dialog\n" + kOk + "tap 228 12\nwait 300\n");
+    EXPECT_NE(options.out.find("id=1022 text=\"194\""), std::string::npos) << options.out;
+    EXPECT_TRUE(Has("\"Enabled\"=dword:00000001"));
+    EXPECT_TRUE(Has("\"Key\"=dword:000000c2"));
+
+    // After the next boot (the hotkeys are taken once the start-up's icon work is done, 25 s
+    // on), held past the delay of 500 ms the button opens the right menu; pressed briefly, it
+    // starts its own program, Notes.
+    const ProgramRun held = device.Run("wait 30000\nhold app2 800\nwait 100\ndump menu\n");
+    ASSERT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("menu level=0 items=2 "), std::string::npos) << held.out;
+    const ProgramRun pressed = device.Run("wait 30000\npress app2\nwait 300\ndump windows\n");
+    ASSERT_EQ(pressed.exitCode, 0) << pressed.err;
+    EXPECT_EQ(pressed.out.find("menu level=0"), std::string::npos);
+    EXPECT_NE(pressed.out.find("title=\"Notes\" process=\"\\\\Windows\\\\notes.exe\" visible=1 "),
+              std::string::npos)
+        << pressed.out;
 }
 
 } // namespace
