@@ -80,6 +80,12 @@ TEST_F(OptionsScenario, AcceptedSettingsLandInTheRegistry) {
     EXPECT_TRUE(Has("\"AutoRegister\"=dword:00000000"));
     EXPECT_TRUE(Has("\"1\"=\"appman.exe -s BootApps :MSStart tpcutil.dll AMStart\""))
         << device.Registry();
+
+    // Set again, it takes them again.
+    Options(std::string(kTapUseKey) + kOk);
+    EXPECT_TRUE(Has("\"AutoRegister\"=dword:00000001"));
+    EXPECT_TRUE(Has("\"1\"=\"\\\"\\\\Program Files\\\\Talvo\\\\talvo.exe\\\" -showmenul\""))
+        << device.Registry();
 }
 
 TEST_F(OptionsScenario, PagingTakesEffectInTheNextPopup) {
