@@ -15,7 +15,7 @@ endif()
 # The layers, bottom first: a name, the folder (or file) prefixes it owns, and the layers it
 # uses directly. A prefix is matched against the path as written in the include.
 set(layers types text kernel storage registry gdi window controls menus shell platform
-  res base batch menu skin app device frontend)
+  res base batch menu skin app device frontend tools)
 
 set(types_prefixes platform/types.h)
 set(text_prefixes platform/text/)
@@ -57,6 +57,9 @@ set(device_prefixes device/)
 set(device_uses platform)
 set(frontend_prefixes frontend/)
 set(frontend_uses device app)
+# The host tools work on Talvo's files through the menu library, beside the program.
+set(tools_prefixes tools/)
+set(tools_uses menu)
 
 # The layer of a path: the one with the longest matching prefix, or empty.
 function(layer_of path out)
@@ -89,7 +92,7 @@ foreach(layer ${layers})
   set(${layer}_reach ${reach})
 endforeach()
 
-set(folders platform res app batch menu skin device frontend)
+set(folders platform res app batch menu skin device frontend tools)
 set(files)
 foreach(folder ${folders})
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)

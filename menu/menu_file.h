@@ -37,6 +37,9 @@ std::unique_ptr<MenuItem> DecodeMenuRecord(const BYTE* bytes, DWORD count);
 class MenuFileInput {
 public:
     explicit MenuFileInput(HANDLE file) : file_(file), buffer_(kBufferSize) {}
+    // Reads bytes already in memory (a host tool's copy of a file) as if they were the file.
+    MenuFileInput(const BYTE* bytes, DWORD count)
+        : file_(nullptr), buffer_(bytes, bytes + count), end_(count), ended_(true) {}
     // Reads exactly count bytes; false when the file ends first or a read fails.
     bool Read(void* destination, DWORD count);
     // Reads a 32-bit little-endian word.

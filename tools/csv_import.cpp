@@ -1,0 +1,275 @@
+// CSV menus: lines into the menus they define, then the menus expanded under one root.
+#include "tools/csv_import.h"
+
+#include "menu/menu_tree.h"
+#include "platform/shell/shortcut.h"
+
+#include <map>
+
+namespace {
+
+struct CsvItem {
+    enum class Kind { Entry, Separator, Checkout };
+    Kind kind = Kind::Entry;
+    int line = 0;
+    WideStr caption;
+    WideStr path;
+    WideStr parameter;
+    WideStr tag; // for Checkout
+};
+
+struct CsvMenu {
+    int line = 0; // of its ^tag() line; 0 for the lines before the first
+    WideStr tag;
+    std::vector<CsvItem> items;
+};
+
+std::string Utf8(WideView text) {
+    return WideToUtf8(text);
+}
+
+WideView Trim(WideView text) {
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The fields of a line split at commas; a field that starts with three quotes runs to the next
+// three quotes and may hold commas. Nothing when such a field is not closed.
+std::optional<std::vector<WideStr>> SplitFields(WideView line, std::string& problem) {
+    constexpr WideView kTriple = u"\"\"\"";
+    std::vector<WideStr> fields;
+    std::size_t at = 0;
+    for (;;) {
+        if (line.substr(at).starts_with(kTriple)) {
+            const std::size_t close = line.find(kTriple, at + 3);
+            if (close == WideView::npos) {
+                problem = "a field's triple quotes are not closed";
+                return std::nullopt;
+            }
+            fields.emplace_back(line.substr(at + 3, close - at - 3));
+            at = close + 3;
+            if (at < line.size() && line[at] != u',') {
+                problem = "a field's closing triple quotes are followed by more than a comma";
+                return std::nullopt;
+            }
+        } else {
+            const std::size_t comma = line.find(u',', at);
+            fields.emplace_back(
+                line.substr(at, comma == WideView::npos ? WideView::npos : comma - at));
+            at = comma == WideView::npos ? line.size() : comma;
+        }
+        if (at >= line.size())
+            return fields;
+        ++at; // the comma
+    }
+}
+
+// "^name(argument)" as its name and argument; false for a field of another shape.
+bool SplitMarkup(WideView field, WideStr& name, WideStr& argument) {
+    field = Trim(field);
+    if (!field.starts_with(u'^') || !field.ends_with(u')'))
+        return false;
+    const std::size_t open = field.find(u'(');
+    if (open == WideView::npos || open == 1)
+        return false;
+    name = field.substr(1, open - 1);
+    argument = field.substr(open + 1, field.size() - open - 2);
+    return true;
+}
+
+WideStr DecodeEntities(WideView text) {
+    struct Entity {
+        WideView name;
+        char16_t unit;
+    };
+    constexpr Entity kEntities[] = {
+        {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&apos;", u'\''},
+    };
+    WideStr out;
+    for (std::size_t at = 0; at < text.size();) {
+        bool replaced = false;
+        for (const Entity& entity : kEntities) {
+            if (text.substr(at).starts_with(entity.name)) {
+                out += entity.unit;
+                at += entity.name.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += text[at++];
+    }
+    return out;
+}
+
+std::string LineNote(int line, const std::string& note) {
+    return "line " + std::to_string(line) + ": " + note;
+}
+
+} // namespace
+
+CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
+    CsvImport result;
+    auto fail = [&](int line, std::string message) {
+        result.entries.clear();
+        result.error = MenuTextError{line, std::move(message)};
+        return result;
+    };
+    if (csv.starts_with("\xEF\xBB\xBF"))
+        csv.remove_prefix(3);
+
+    std::vector<CsvMenu> menus(1);
+    std::map<WideStr, std::size_t> tags;
+    std::size_t current = 0;
+    int number = 0;
+    while (!csv.empty()) {
+        ++number;
+        const std::size_t newline = csv.find('\n');
+        std::string_view bytes = csv.substr(0, newline);
+        csv.remove_prefix(newline == std::string_view::npos ? csv.size() : newline + 1);
+        if (bytes.ends_with('\r'))
+            bytes.remove_suffix(1);
+        const std::optional<WideStr> decoded = WideOfUtf8(bytes);
+        if (!decoded)
+            return fail(number, "not UTF-8 text");
+        const WideView line = Trim(*decoded);
+        if (line.empty() || line.starts_with(u'#'))
+            continue;
+        if (line.starts_with(u'@')) {
+            result.notes.push_back(LineNote(number, "a widget, left out"));
+            continue;
+        }
+        if (line.starts_with(u". ")) {
+            result.notes.push_back(LineNote(number, "the file it sources is not read"));
+            continue;
+        }
+        std::string problem;
+        const std::optional<std::vector<WideStr>> fields = SplitFields(line, problem);
+        if (!fields)
+            return fail(number, problem);
+        const WideStr description = WideStr(Trim((*fields)[0]));
+        const WideStr command = fields->size() > 1 ? WideStr(Trim((*fields)[1])) : WideStr();
+
+        WideStr name;
+        WideStr argument;
+        const bool commandMarkup = SplitMarkup(command, name, argument);
+        const bool tagLine =
+            (commandMarkup && name == u"tag") ||
+            (fields->size() == 1 && SplitMarkup(description, name, argument) && name == u"tag");
+        if (tagLine) {
+            if (auto found = tags.find(argument); found != tags.end())
+                return fail(number, "^tag(" + Utf8(argument) + ") again; the first is on line " +
+                                        std::to_string(menus[found->second].line));
+            // A file that starts with a tag gives the root that tag's entries.
+            if (current == 0 && menus[0].items.empty() && menus[0].tag.empty() &&
+                menus.size() == 1) {
+                menus[0].line = number;
+            } else {
+                menus.emplace_back();
+                menus.back().line = number;
+            }
+            current = menus.size() - 1;
+            menus[current].tag = argument;
+            tags[argument] = current;
+            continue;
+        }
+
+        CsvItem item;
+        item.line = number;
+        item.caption = DecodeEntities(description);
+        WideStr separatorText;
+        if (SplitMarkup(description, name, separatorText) && name == u"sep") {
+            item.kind = CsvItem::Kind::Separator;
+            item.caption = kSeparatorText;
+            menus[current].items.push_back(std::move(item));
+            continue;
+        }
+        WideStr run = command;
+        if (commandMarkup) {
+            if (name == u"checkout" || name == u"root") {
+                item.kind = CsvItem::Kind::Checkout;
+                item.tag = argument;
+                menus[current].items.push_back(std::move(item));
+                continue;
+            }
+            if (name != u"sub" && name != u"term") {
+                result.notes.push_back(
+                    LineNote(number, "^" + Utf8(name) + "() has no counterpart on the device; " +
+                                         "the entry is left out"));
+                continue;
+            }
+            run = argument;
+        }
+        shell::SplitCommandLine(run, item.path, item.parameter);
+        menus[current].items.push_back(std::move(item));
+    }
+
+    // The menus expanded under the root, without recursion; a tag opened from several places is
+    // copied into each, and one that would hold its own opener is refused.
+    struct Frame {
+        std::size_t menu;
+        std::size_t next;
+        int depth;
+    };
+    std::vector<bool> onPath(menus.size(), false);
+    std::vector<bool> opened(menus.size(), false);
+    MenuTextEntry root;
+    root.kind = MenuItemKind::Popup;
+    root.caption = rootCaption;
+    root.line = menus[0].line;
+    result.entries.push_back(root);
+    std::vector<Frame> frames{{0, 0, 1}};
+    onPath[0] = opened[0] = true;
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == menus[frame.menu].items.size()) {
+            onPath[frame.menu] = false;
+            frames.pop_back();
+            continue;
+        }
+        const CsvItem& item = menus[frame.menu].items[frame.next++];
+        MenuTextEntry entry;
+        entry.depth = frame.depth;
+        entry.line = item.line;
+        entry.caption = item.caption;
+        switch (item.kind) {
+        case CsvItem::Kind::Entry:
+            entry.kind = MenuItemKind::Command;
+            entry.path = item.path;
+            entry.parameter = item.parameter;
+            break;
+        case CsvItem::Kind::Separator:
+            entry.kind = MenuItemKind::Separator;
+            break;
+        case CsvItem::Kind::Checkout:
+            entry.kind = MenuItemKind::Popup;
+            break;
+        }
+        result.entries.push_back(std::move(entry));
+        if (result.entries.size() > kCsvEntryLimit)
+            return fail(item.line, "the menu would hold more than " +
+                                       std::to_string(kCsvEntryLimit) +
+                                       " entries (submenus are copied wherever they are opened)");
+        if (item.kind != CsvItem::Kind::Checkout)
+            continue;
+        const auto found = tags.find(item.tag);
+        if (found == tags.end())
+            return fail(item.line,
+                        "^checkout(" + Utf8(item.tag) + ") names no ^tag(" + Utf8(item.tag) + ")");
+        if (onPath[found->second])
+            return fail(item.line, "^checkout(" + Utf8(item.tag) +
+                                       ") opens a menu that holds this entry itself");
+        const int depth = frame.depth + 1;
+        onPath[found->second] = opened[found->second] = true;
+        frames.push_back({found->second, 0, depth});
+    }
+    for (std::size_t menu = 1; menu < menus.size(); ++menu)
+        if (!opened[menu])
+            result.notes.push_back(LineNote(menus[menu].line, "^tag(" + Utf8(menus[menu].tag) +
+                                                                  ") is opened by no entry; its "
+                                                                  "entries are left out"));
+    return result;
+}
