@@ -46,6 +46,8 @@ Device::Device(DeviceConfig config, ScreenBackend& screen)
 Device::~Device() {
     if (running_)
         PowerOff();
+    if (observing_)
+        kernel::SetIdleObserver({});
 }
 
 BootResult Device::Boot() {
@@ -180,6 +182,11 @@ bool Device::HandleExitRequest(BootResult* rebootResult) {
 
 void Device::WaitUntilIdle() const {
     kernel::WaitForIdle();
+}
+
+void Device::SetIdleObserver(std::function<void()> observer) {
+    observing_ = static_cast<bool>(observer);
+    kernel::SetIdleObserver(std::move(observer));
 }
 
 bool Device::InStrips(int x, int y) const {

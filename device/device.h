@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,12 @@ public:
     // Blocks until every device thread waits (the device is idle).
     void WaitUntilIdle() const;
 
+    // Called each time the device goes idle after it ran: what it drew is drawn, and a front end
+    // composes its frame then (Screen().Update()) instead of polling. It runs on the device
+    // thread that went to wait, so it must only wake the front end, never call into the device.
+    // Kept across a reboot; the device removes it when it is destroyed.
+    void SetIdleObserver(std::function<void()> observer);
+
     // Stylus input on the screen: the soft-key bar and the taskbar's Done button belong to the
     // device, everything else goes to the window under the stylus.
     void StylusDown(int x, int y);
@@ -75,6 +82,7 @@ private:
     std::atomic<int> exitRequest_{0};
     // Where the stylus went down: strips taps act when the stylus is lifted on them.
     bool stylusInStrips_ = false;
+    bool observing_ = false;
 };
 
 } // namespace device

@@ -6,11 +6,13 @@
 #include "device/wall_clock.h"
 #include "platform/gdi/picture.h"
 #include "platform/gdi/surface_dc.h"
+#include "platform/kernel/scheduler.h"
 #include "platform/shell/full_screen.h"
 #include "platform/shell/power.h"
 #include "platform/shell/screen_areas.h"
 #include "platform/window/window_manager.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -30,6 +32,14 @@ bool SameButtons(const std::vector<shell::SoftKeyBar::Button>& a,
             return false;
     }
     return true;
+}
+
+bool SamePixels(const gdi::PixelBuffer& a, const gdi::PixelBuffer& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    const std::size_t count =
+        static_cast<std::size_t>(a.Width()) * static_cast<std::size_t>(a.Height());
+    return count == 0 || std::memcmp(a.Data(), b.Data(), count * sizeof(std::uint32_t)) == 0;
 }
 
 // A DC that draws on the whole frame; freed with the scope.
@@ -121,8 +131,19 @@ bool Compositor::Update(bool force) {
     // Pop-up menus open over the bars, as a soft-key menu sits just above the soft keys.
     window::ComposeWindowsAbove(frame_, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
     DimForBacklight(strips_.backlight);
+    if (!force && SamePixels(frame_, presented_))
+        return false;
+    presented_ = frame_;
     backend_.Present(frame_);
     return true;
+}
+
+std::optional<std::uint64_t> Compositor::MillisUntilClockChange() const {
+    if (kernel::GetClockMode() != kernel::ClockMode::Real)
+        return std::nullopt;
+    // A little after the turn, as std::time may read a coarse clock a few milliseconds behind.
+    constexpr std::uint64_t kMargin = 20;
+    return MillisUntilNextMinute() + kMargin;
 }
 
 void Compositor::DrawTaskbar(HDC dc, const StripState& state) {

@@ -50,10 +50,16 @@ class Compositor {
 public:
     explicit Compositor(ScreenBackend& backend);
 
-    // Makes a new frame and presents it when the windows or the strips changed since the last
-    // one; true when it did. force makes a frame in any case.
+    // Makes a new frame when the windows or the strips changed since the last one, and presents
+    // it unless it shows exactly what the last presented frame showed; true when it presented.
+    // force makes and presents a frame in any case.
     bool Update(bool force = false);
     const gdi::PixelBuffer& Frame() const { return frame_; }
+
+    // With the real clock, the host milliseconds until the taskbar's time of day shows another
+    // minute: the one change of the strips that no device thread makes. Nothing with the virtual
+    // clock, which moves only while the device runs.
+    std::optional<std::uint64_t> MillisUntilClockChange() const;
 
     // The strips' areas, in screen pixels.
     RECT TaskbarRect() const;
@@ -79,6 +85,9 @@ private:
 
     ScreenBackend& backend_;
     gdi::PixelBuffer frame_;
+    // What the back end shows, so that a frame drawn again with the same pixels (a window
+    // repainted without a change) is not presented twice.
+    gdi::PixelBuffer presented_;
     std::uint64_t generation_ = 0;
     std::uint64_t menuBarGeneration_ = 0;
     StripState strips_;

@@ -4,6 +4,7 @@
 #include "platform/kernel/scheduler.h"
 
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <string>
 
@@ -53,6 +54,15 @@ WallTime CurrentWallTime() {
     constexpr long long kBootMinute = 9 * 60;
     const long long minutes = kBootMinute + static_cast<long long>(kernel::Now() / 60000);
     return FromDays(DaysFromCivil(2007, 6, 4) + minutes / (24 * 60), minutes % (24 * 60));
+}
+
+std::uint64_t MillisUntilNextMinute() {
+    // Time zones are whole minutes away from UTC, so local minutes turn with UTC's.
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    constexpr long long kMinute = 60000;
+    return static_cast<std::uint64_t>(kMinute - (sinceEpoch % kMinute + kMinute) % kMinute);
 }
 
 WideStr FormatTimeOfDay(const WallTime& time) {

@@ -3,6 +3,8 @@
 
 #include "platform/text/wide.h"
 
+#include <cstdint>
+
 namespace device {
 
 struct WallTime {
@@ -17,6 +19,9 @@ struct WallTime {
 // With the virtual clock, a fixed morning plus the device time since boot, so that headless runs
 // show the same screen every time; with the real clock, the host's local time.
 WallTime CurrentWallTime();
+
+// Host milliseconds until the host's local time of day shows the next minute (at least 1).
+std::uint64_t MillisUntilNextMinute();
 
 // "9:05" and "Monday, June 4, 2007".
 WideStr FormatTimeOfDay(const WallTime& time);

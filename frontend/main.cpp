@@ -8,11 +8,18 @@
 #include "platform/gdi/surface_dc.h"
 #include "platform/window/window_manager.h"
 
-#include <SDL.h>
+#include "frontend/sdl_library.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +73,10 @@ constexpr std::array kKeyMappings{
 constexpr Uint32 kHoldMillis = 600;
 
 // The SDL window as a screen back end: the device's frame above its buttons, scaled by a whole
-// factor so that pixels stay crisp.
+// factor so that pixels stay crisp. A 240x320 picture needs no GPU: the frame is copied into
+// the window's own surface (shared memory on X11), which starts in a fraction of the time a
+// renderer takes. The window stays hidden until the device's first complete frame, so that
+// nothing half-drawn is ever shown.
 class SdlScreen : public device::ScreenBackend {
 public:
     bool Open(int width, int height, std::string& error) {
@@ -75,30 +85,24 @@ public:
         panelHeight_ = window::Scaled(kButtonRowHeight) * kButtonRows;
         SDL_DisplayMode display{};
         int scale = 1;
-        if (SDL_GetDesktopDisplayMode(0, &display) == 0) {
+        if (Sdl().GetDesktopDisplayMode(0, &display) == 0) {
             while ((scale + 1) * width <= display.w * 9 / 10 &&
                    (scale + 1) * (height + panelHeight_) <= display.h * 9 / 10)
                 ++scale;
         }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        window_ =
-            SDL_CreateWindow("talvo-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width * scale, (height + panelHeight_) * scale, SDL_WINDOW_RESIZABLE);
+        window_ = Sdl().CreateWindow("talvo-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width * scale, (height + panelHeight_) * scale,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
-            error = SDL_GetError();
+            error = Sdl().GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) {
-            error = SDL_GetError();
-            return false;
-        }
-        SDL_RenderSetLogicalSize(renderer_, width, height + panelHeight_);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     width, height + panelHeight_);
-        if (!texture_) {
-            error = SDL_GetError();
+        canvas_ = gdi::PixelBuffer(width_, height_ + panelHeight_, 0);
+        source_ =
+            Sdl().CreateRGBSurfaceWithFormatFrom(canvas_.Data(), canvas_.Width(), canvas_.Height(),
+                                                 32, canvas_.Width() * 4, SDL_PIXELFORMAT_RGB888);
+        if (!source_) {
+            error = Sdl().GetError();
             return false;
         }
         DrawPanel();
@@ -106,29 +110,47 @@ public:
     }
 
     ~SdlScreen() override {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
+        if (source_)
+            Sdl().FreeSurface(source_);
         if (window_)
-            SDL_DestroyWindow(window_);
+            Sdl().DestroyWindow(window_);
     }
 
     void Present(const gdi::PixelBuffer& frame) override {
-        const SDL_Rect screenArea{0, 0, width_, height_};
-        SDL_UpdateTexture(texture_, &screenArea, frame.Data(), frame.Width() * 4);
-        Show();
+        if (frame.Width() != width_ || frame.Height() != height_)
+            return;
+        std::memcpy(canvas_.Data(), frame.Data(),
+                    static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+        if (!shown_) {
+            shown_ = true;
+            Sdl().ShowWindow(window_);
+            Show();
+            return;
+        }
+        Copy(SDL_Rect{0, 0, width_, height_});
     }
 
+    // Shows the whole canvas again: after the window was uncovered or resized.
     void Show() {
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        if (!shown_)
+            return;
+        SDL_Surface* surface = Sdl().GetWindowSurface(window_);
+        if (!surface)
+            return;
+        Place(surface->w, surface->h);
+        Sdl().FillRect(surface, nullptr, 0);
+        Copy(SDL_Rect{0, 0, width_, height_ + panelHeight_});
     }
 
-    // A window position in device pixels (the renderer's logical size maps it).
+    // A window position in device pixels, or -1 outside the device's picture.
+    int DeviceX(int x) const {
+        return x < placed_.x || x >= placed_.x + placed_.w ? -1 : (x - placed_.x) / scale_;
+    }
+    int DeviceY(int y) const {
+        return y < placed_.y || y >= placed_.y + placed_.h ? -1 : (y - placed_.y) / scale_;
+    }
     int PanelTop() const { return height_; }
-    // The case button under a point of the panel, or -1.
+    // The case button under a point of the panel (device pixels), or -1.
     int ButtonAt(int x, int y) const {
         if (y < height_ || y >= height_ + panelHeight_ || x < 0 || x >= width_)
             return -1;
@@ -138,6 +160,30 @@ public:
     }
 
 private:
+    // The largest whole scale that fits the window, centred.
+    void Place(int windowWidth, int windowHeight) {
+        const int total = height_ + panelHeight_;
+        scale_ = std::max(1, std::min(windowWidth / width_, windowHeight / total));
+        placed_ = SDL_Rect{(windowWidth - width_ * scale_) / 2, (windowHeight - total * scale_) / 2,
+                           width_ * scale_, total * scale_};
+    }
+
+    // Copies a part of the canvas (device pixels) to the window and shows that part.
+    void Copy(SDL_Rect part) {
+        SDL_Surface* surface = Sdl().GetWindowSurface(window_);
+        if (!surface)
+            return;
+        if (placed_.w == 0)
+            Place(surface->w, surface->h);
+        SDL_Rect target{placed_.x + part.x * scale_, placed_.y + part.y * scale_, part.w * scale_,
+                        part.h * scale_};
+        if (scale_ == 1)
+            Sdl().UpperBlit(source_, &part, surface, &target);
+        else
+            Sdl().UpperBlitScaled(source_, &part, surface, &target);
+        Sdl().UpdateWindowSurfaceRects(window_, &target, 1);
+    }
+
     // The buttons are drawn once, with the device's own text so that they match its look.
     void DrawPanel() {
         gdi::PixelBuffer panel(width_, panelHeight_, 0x303848);
@@ -158,16 +204,21 @@ private:
             }
         }
         DeleteDC(dc);
-        const SDL_Rect panelArea{0, height_, width_, panelHeight_};
-        SDL_UpdateTexture(texture_, &panelArea, panel.Data(), panel.Width() * 4);
+        for (int y = 0; y < panelHeight_; ++y)
+            std::memcpy(canvas_.Row(height_ + y), panel.Row(y),
+                        static_cast<std::size_t>(width_) * 4);
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    // The device's frame above the panel, and an SDL view of the same pixels.
+    gdi::PixelBuffer canvas_;
+    SDL_Surface* source_ = nullptr;
+    SDL_Rect placed_{0, 0, 0, 0};
+    int scale_ = 1;
     int width_ = 0;
     int height_ = 0;
     int panelHeight_ = 0;
+    bool shown_ = false;
 };
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
@@ -180,32 +231,66 @@ std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
     }
 }
 
-// The window's event loop: keys and mouse into the device, a frame whenever the screen changed.
+// The window's event loop: keys and mouse into the device, and a frame each time the device has
+// drawn one. The device tells the loop through an SDL event pushed when it goes idle, so the loop
+// sleeps in SDL_WaitEvent with no timeout but the next thing only it must do by itself: the
+// taskbar's minute, or the end of a stylus hold. While nothing changes it never wakes.
 class WindowFrontend {
 public:
-    WindowFrontend(device::Device& device, SdlScreen& screen) : device_(device), screen_(screen) {}
+    WindowFrontend(device::Device& device, SdlScreen& screen, Uint32 frameEvent)
+        : device_(device), screen_(screen), frameEvent_(frameEvent) {}
 
     int Run() {
-        SDL_StartTextInput();
-        device_.Screen().Update(true);
+        Sdl().StartTextInput();
         for (;;) {
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 15)) {
+            const std::optional<Uint32> timeout = NextTimeout();
+            const bool received = timeout
+                                      ? Sdl().WaitEventTimeout(&event, static_cast<int>(*timeout))
+                                      : Sdl().WaitEvent(&event);
+            // A timeout is the taskbar's minute or a hold, both seen by the checks below.
+            bool compose = !received;
+            if (received) {
                 do {
                     if (event.type == SDL_QUIT)
                         return 0;
-                    Handle(event);
-                } while (SDL_PollEvent(&event));
+                    if (event.type == frameEvent_)
+                        compose = true;
+                    else
+                        Handle(event);
+                } while (Sdl().PollEvent(&event));
             }
             CheckHold();
             if (!device_.HandleExitRequest())
                 return 0;
-            if (!device_.Screen().Update())
-                continue;
+            if (compose) {
+                // Cleared before composing: the device going idle again meanwhile asks again.
+                FramePending().store(false);
+                device_.Screen().Update();
+            }
         }
     }
 
+    // Set while a frame event is on its way, so that a device going idle many times before the
+    // loop composes queues one event, not many.
+    static std::atomic<bool>& FramePending() {
+        static std::atomic<bool> pending{false};
+        return pending;
+    }
+
 private:
+    std::optional<Uint32> NextTimeout() const {
+        std::optional<Uint32> timeout;
+        if (const auto clock = device_.Screen().MillisUntilClockChange())
+            timeout = static_cast<Uint32>(std::min<std::uint64_t>(*clock, 60000 + 1000));
+        if (stylusDown_ && !held_) {
+            const Uint32 elapsed = Sdl().GetTicks() - stylusTime_;
+            const Uint32 left = elapsed >= kHoldMillis ? 0 : kHoldMillis - elapsed;
+            timeout = timeout ? std::min(*timeout, left) : left;
+        }
+        return timeout;
+    }
+
     void Handle(const SDL_Event& event) {
         switch (event.type) {
         case SDL_KEYDOWN:
@@ -218,11 +303,11 @@ private:
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT)
-                OnMouseDown(event.button.x, event.button.y);
+                OnMouseDown(screen_.DeviceX(event.button.x), screen_.DeviceY(event.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT)
-                OnMouseUp(event.button.x, event.button.y);
+                OnMouseUp(screen_.DeviceX(event.button.x), screen_.DeviceY(event.button.y));
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -253,6 +338,8 @@ private:
     }
 
     void OnMouseDown(int x, int y) {
+        if (x < 0 || y < 0)
+            return;
         const int button = screen_.ButtonAt(x, y);
         if (button >= 0) {
             pressedButton_ = button;
@@ -265,7 +352,7 @@ private:
         held_ = false;
         stylusX_ = x;
         stylusY_ = y;
-        stylusTime_ = SDL_GetTicks();
+        stylusTime_ = Sdl().GetTicks();
     }
 
     void OnMouseUp(int x, int y) {
@@ -280,11 +367,12 @@ private:
         if (held_)
             return;
         device_.StylusDown(stylusX_, stylusY_);
-        device_.StylusUp(std::min(x, screen_.PanelTop() - 1), std::min(y, screen_.PanelTop() - 1));
+        device_.StylusUp(std::clamp(x, 0, screen_.PanelTop() - 1),
+                         std::clamp(y, 0, screen_.PanelTop() - 1));
     }
 
     void CheckHold() {
-        if (!stylusDown_ || held_ || SDL_GetTicks() - stylusTime_ < kHoldMillis)
+        if (!stylusDown_ || held_ || Sdl().GetTicks() - stylusTime_ < kHoldMillis)
             return;
         held_ = true;
         device_.TapAndHold(stylusX_, stylusY_);
@@ -303,6 +391,7 @@ private:
 
     device::Device& device_;
     SdlScreen& screen_;
+    Uint32 frameEvent_;
     int pressedButton_ = -1;
     bool stylusDown_ = false;
     bool held_ = false;
@@ -322,33 +411,50 @@ void ReportNoDisplay(const std::string& why) {
 // SDL's "offscreen" and "dummy" drivers draw into memory. SDL falls back on them when no display
 // answers, and the window would then run unseen and never end.
 bool ShowsNothing(const std::string& driver) {
-    return SDL_strcasecmp(driver.c_str(), "offscreen") == 0 ||
-           SDL_strcasecmp(driver.c_str(), "dummy") == 0;
+    return strcasecmp(driver.c_str(), "offscreen") == 0 || strcasecmp(driver.c_str(), "dummy") == 0;
 }
 
 // Whether the user named the driver in SDL_VIDEODRIVER, a comma-separated list of drivers.
 bool AskedFor(const std::string& driver) {
-    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const char* hint = Sdl().GetHint(SDL_HINT_VIDEODRIVER);
     std::string_view names = hint ? hint : "";
     while (!names.empty()) {
         const std::size_t comma = names.find(',');
         const std::string name(names.substr(0, comma));
-        if (SDL_strcasecmp(name.c_str(), driver.c_str()) == 0)
+        if (strcasecmp(name.c_str(), driver.c_str()) == 0)
             return true;
         names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
     }
     return false;
 }
 
+// What SDL is told before it starts, so that the window starts in a few milliseconds.
+void PrepareSdl() {
+    // The window's surface is copied to the screen by the X server (shared memory), not through
+    // an OpenGL texture: for a 240x320 picture a GL context only costs start-up time and threads.
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Without a session bus, libdbus would launch one for SDL's input-method and screen-saver
+    // calls, a process forked at every start. An address with no known transport makes those
+    // calls fail at once; a desktop session that has a bus sets the variable, and keeps it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 int RunWindow(const device::Options& options) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        ReportNoDisplay(SDL_GetError());
+    std::string missing;
+    if (!OpenSdl(missing)) {
+        ReportNoDisplay(missing);
         return 1;
     }
-    const char* current = SDL_GetCurrentVideoDriver();
+    PrepareSdl();
+    if (Sdl().Init(SDL_INIT_VIDEO) != 0) {
+        ReportNoDisplay(Sdl().GetError());
+        return 1;
+    }
+    const char* current = Sdl().GetCurrentVideoDriver();
     const std::string driver = current ? current : "";
     if (ShowsNothing(driver) && !AskedFor(driver)) {
-        SDL_Quit();
+        Sdl().Quit();
         ReportNoDisplay("SDL found only its \"" + driver + "\" video driver, which shows nothing");
         return 1;
     }
@@ -367,6 +473,14 @@ int RunWindow(const device::Options& options) {
             std::fprintf(stderr, "talvo-device: cannot open the window: %s\n", error.c_str());
         } else {
             device::Device device(config, screen);
+            const Uint32 frameEvent = Sdl().RegisterEvents(1);
+            device.SetIdleObserver([frameEvent] {
+                if (WindowFrontend::FramePending().exchange(true))
+                    return;
+                SDL_Event event{};
+                event.type = frameEvent;
+                Sdl().PushEvent(&event);
+            });
             const device::BootResult boot = device.Boot();
             if (!boot.report.empty())
                 std::fprintf(stderr, "talvo-device: %s\n", boot.report.c_str());
@@ -374,12 +488,12 @@ int RunWindow(const device::Options& options) {
                 std::printf("talvo-device: running the device in %s\n",
                             options.folder.string().c_str());
                 std::fflush(stdout);
-                WindowFrontend frontend(device, screen);
+                WindowFrontend frontend(device, screen, frameEvent);
                 code = frontend.Run();
             }
         }
     }
-    SDL_Quit();
+    Sdl().Quit();
     return code;
 }
 

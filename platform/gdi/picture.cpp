@@ -1,5 +1,5 @@
-// Picture decoding through the system's image libraries: libpng, libjpeg, giflib and SDL's BMP
-// reader, each behind a size check, and PNG encoding for screenshots.
+// Picture decoding through the system's image libraries: libpng, libjpeg, giflib and stb_image's
+// BMP reader, each behind a size check, and PNG encoding for screenshots.
 #include "platform/gdi/picture.h"
 
 #include <bit>
@@ -9,16 +9,27 @@
 #include <memory>
 #include <vector>
 
-#include <SDL.h>
 #include <gif_lib.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
+// stb_image is a header-only library: its BMP reader alone is compiled here, once, for this file.
+// Pictures are kept in memory, and its own limit matches ours.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 4096
+#include <stb_image.h>
+
 namespace gdi {
 
 namespace {
 
+static_assert(STBI_MAX_DIMENSIONS == kMaxPictureSide, "stb_image's limit is the picture limit");
 static_assert(std::endian::native == std::endian::little,
               "pixels are read and written as little-endian 32-bit words");
 
@@ -272,9 +283,11 @@ std::optional<Rgba> DecodeGif(std::string_view bytes, std::string* error) {
     return result;
 }
 
-// BMP, through SDL's reader: the device's window needs SDL anyway, and its reader covers every
-// depth (1 to 32 bits, run-length compressed, bit fields) without another library. Its header
-// is checked here first, because SDL takes the pixel memory before it reads any pixel.
+// BMP, through stb_image's reader, which covers the uncompressed depths (1 to 32 bits, bit
+// fields) and needs no other library. It reads past the end of a truncated file as zeros and
+// takes the pixel memory before it reads any pixel, so the header is checked here first: the
+// size, and that the palette and every row the header announces lie inside the file.
+// Run-length compressed files, which it does not read, are refused by name.
 std::optional<Rgba> DecodeBmp(std::string_view bytes, std::string* error) {
     auto le = [&](std::size_t offset, int size) {
         std::uint32_t value = 0;
@@ -286,35 +299,58 @@ std::optional<Rgba> DecodeBmp(std::string_view bytes, std::string* error) {
         return Fail(error, "truncated BMP");
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return Fail(error, "BMP file too large");
+    const std::uint32_t headerSize = le(14, 4);
+    const bool core = headerSize == 12;
+    if (!core && headerSize != 40 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+        return Fail(error,
+                    "damaged BMP: unknown header of " + std::to_string(headerSize) + " bytes");
+    if (bytes.size() < 14 + headerSize)
+        return Fail(error, "truncated BMP");
     long long width = 0, height = 0;
-    if (le(14, 4) == 12) {
+    std::uint32_t bitsPerPixel = 0, compression = 0;
+    if (core) {
         width = le(18, 2);
         height = le(20, 2);
+        bitsPerPixel = le(24, 2);
     } else {
         width = static_cast<std::int32_t>(le(18, 4));
         height = static_cast<std::int32_t>(le(22, 4));
+        bitsPerPixel = le(28, 2);
+        compression = le(30, 4);
     }
-    if (!SizeAllowed(width, height < 0 ? -height : height))
-        return Fail(error, TooLarge(width, height < 0 ? -height : height));
+    const long long rows = height < 0 ? -height : height;
+    if (!SizeAllowed(width, rows))
+        return Fail(error, TooLarge(width, rows));
+    if (compression == 1 || compression == 2)
+        return Fail(error, "run-length compressed BMP is not supported");
+    if (compression != 0 && compression != 3 && compression != 6)
+        return Fail(error, "damaged BMP: unknown compression " + std::to_string(compression));
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
+        bitsPerPixel != 24 && bitsPerPixel != 32)
+        return Fail(error, "damaged BMP: " + std::to_string(bitsPerPixel) + " bits a pixel");
+    const std::uint64_t dataOffset = le(10, 4);
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bitsPerPixel + 31) / 32 * 4;
+    if (dataOffset < 14 + headerSize || dataOffset > bytes.size() ||
+        rowBytes * static_cast<std::uint64_t>(rows) > bytes.size() - dataOffset)
+        return Fail(error, "truncated BMP");
 
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!stream)
-        return Fail(error, std::string("cannot read BMP: ") + SDL_GetError());
-    SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
-    if (!loaded)
-        return Fail(error, std::string("damaged BMP: ") + SDL_GetError());
-    const bool hasAlpha = loaded->format->Amask != 0;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted)
-        return Fail(error, std::string("damaged BMP: ") + SDL_GetError());
-    Rgba result{PixelBuffer(converted->w, converted->h), hasAlpha};
-    for (int y = 0; y < converted->h; ++y)
-        std::memcpy(result.pixels.Row(y),
-                    static_cast<const unsigned char*>(converted->pixels) +
-                        static_cast<std::size_t>(y) * static_cast<std::size_t>(converted->pitch),
-                    static_cast<std::size_t>(converted->w) * 4);
-    SDL_FreeSurface(converted);
+    int decodedWidth = 0, decodedHeight = 0, channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(Bytes(bytes), static_cast<int>(bytes.size()),
+                                             &decodedWidth, &decodedHeight, &channels, 4);
+    if (!decoded)
+        return Fail(error, std::string("damaged BMP: ") + stbi_failure_reason());
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> owned(decoded, &stbi_image_free);
+    if (decodedWidth != width || decodedHeight != rows)
+        return Fail(error, "damaged BMP: its size does not match its header");
+    Rgba result{PixelBuffer(decodedWidth, decodedHeight), channels == 4};
+    const stbi_uc* in = decoded;
+    for (int y = 0; y < decodedHeight; ++y) {
+        std::uint32_t* row = result.pixels.Row(y);
+        for (int x = 0; x < decodedWidth; ++x, in += 4)
+            row[x] = (static_cast<std::uint32_t>(in[3]) << 24) |
+                     (static_cast<std::uint32_t>(in[0]) << 16) |
+                     (static_cast<std::uint32_t>(in[1]) << 8) | in[2];
+    }
     return result;
 }
 

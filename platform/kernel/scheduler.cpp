@@ -24,6 +24,7 @@ struct SchedulerState {
     std::atomic<ClockMode> mode{ClockMode::Virtual};
     std::atomic<std::uint64_t> virtualNow{0};
     SteadyClock::time_point realBase = SteadyClock::now();
+    std::function<void()> idleObserver;
 };
 
 SchedulerState& State() {
@@ -64,6 +65,20 @@ bool AdvanceIfIdle(SchedulerState& state) {
     return true;
 }
 
+// Tells the idle observer when no registered thread can run now. A thread waiting for the device
+// to go idle is left out, as it would run the moment the others are idle. Called with the
+// kernel lock held.
+void NotifyIfIdle(SchedulerState& state) {
+    if (!state.idleObserver)
+        return;
+    const std::uint64_t now = Now();
+    for (const ThreadRecord* thread : state.threads) {
+        if (!thread->idleProbe && IsRunnable(thread, now))
+            return;
+    }
+    state.idleObserver();
+}
+
 // A thread whose process has ended stops at its next wait, as if it had ended with the process:
 // it never runs the program's code again, so nothing it holds can be used after the program
 // freed it. It stays blocked without a deadline, which never holds the virtual clock back.
@@ -77,6 +92,7 @@ bool AdvanceIfIdle(SchedulerState& state) {
     self.deadline.reset();
     self.idleProbe = false;
     state.changed.notify_all();
+    NotifyIfIdle(state);
     for (;;)
         parked->wait(lock);
 }
@@ -142,6 +158,7 @@ void UnregisterThread(ThreadRecord* thread) {
     std::erase(state.threads, thread);
     // The threads that remain may all be waiting now; let them decide about the clock.
     state.changed.notify_all();
+    NotifyIfIdle(state);
 }
 
 void SetCurrentThread(ThreadRecord* thread) {
@@ -170,6 +187,7 @@ bool BlockUntilImpl(std::unique_lock<std::mutex>& lock, const std::function<bool
     self->idleProbe = idleProbe;
     // Another thread may be waiting for the device to go idle.
     state.changed.notify_all();
+    NotifyIfIdle(state);
 
     bool result = false;
     for (;;) {
@@ -240,6 +258,12 @@ bool AllThreadsBlocked() {
     const std::uint64_t now = Now();
     return std::none_of(state.threads.begin(), state.threads.end(),
                         [now](const ThreadRecord* thread) { return IsRunnable(thread, now); });
+}
+
+void SetIdleObserver(std::function<void()> observer) {
+    SchedulerState& state = State();
+    std::lock_guard guard(state.lock);
+    state.idleObserver = std::move(observer);
 }
 
 void WaitForIdle() {

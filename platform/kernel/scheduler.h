@@ -60,4 +60,11 @@ void RunThreadExitCallbacks(DWORD threadId);
 // and no deadline has come due. For drivers such as the script runner. Lock not held.
 void WaitForIdle();
 
+// Called each time the device goes idle: a thread starts to wait or ends, and no registered
+// thread can run any more. A front end composes its frame then, so that it shows what the device
+// drew as soon as it is drawn, and needs no poll. The observer runs on the device thread that
+// went to wait, with the kernel lock held: it must not block, nor call into the device; it only
+// wakes whoever composes. An empty function removes it.
+void SetIdleObserver(std::function<void()> observer);
+
 } // namespace kernel

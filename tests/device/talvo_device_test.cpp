@@ -159,9 +159,10 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
         arguments.insert(arguments.begin(), "xdotool");
         return RunProgram({.arguments = std::move(arguments), .set = {display}});
     };
+    // The window is mapped with the device's first complete frame, not before.
     std::string id;
     ASSERT_TRUE(WaitFor([&] {
-        const ProgramRun search = xdotool({"search", "--name", "^talvo-device$"});
+        const ProgramRun search = xdotool({"search", "--onlyvisible", "--name", "^talvo-device$"});
         id = search.out.substr(0, search.out.find('\n'));
         return search.exitCode == 0;
     })) << "no talvo-device window";

@@ -105,6 +105,13 @@ TEST(DecodePicture, DamagedOrHostileFilesFailCleanly) {
                                 std::string(1, '\0');
     const std::string hugeBmp = "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(100000) +
                                 Le32(100000) + Le16(1) + Le16(24) + std::string(24, '\0');
+    // The fixture's header with one field changed: compression (offset 30), bits a pixel (28),
+    // the header's size (14) and where the pixels start (10).
+    auto patched = [&bmp](std::size_t offset, const std::string& value) {
+        std::string bytes = bmp;
+        bytes.replace(offset, value.size(), value);
+        return bytes;
+    };
     const std::string cases[] = {
         "",
         "not a picture at all",
@@ -120,6 +127,11 @@ TEST(DecodePicture, DamagedOrHostileFilesFailCleanly) {
         "BM",
         hugeGif,
         hugeBmp,
+        patched(30, Le32(1)), // run-length compressed
+        patched(28, Le16(7)),
+        patched(14, Le32(77)),
+        patched(10, Le32(0xFFFF)), // pixels past the end of the file
+        Truncated(bmp, bmp.size() - 1),
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string error;

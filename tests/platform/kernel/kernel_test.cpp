@@ -255,3 +255,61 @@ TEST_F(KernelTest, ThreadsOfAnEndedProcessStopAtTheirNextWait) {
     Sleep(60000);
     EXPECT_EQ(steps.load(), 1);
 }
+
+TEST_F(KernelTest, IdleObserverHearsTheLastRunningThreadWaitAndNothingWhileOneRuns) {
+    // A front end composes when it hears this, so it must hear it once the last busy thread
+    // waits, and never while a thread still runs (a frame would show a half-drawn screen).
+    static std::atomic<int> calls;
+    static std::atomic<bool> release;
+    calls = 0;
+    release = false;
+    SetIdleObserver([] { ++calls; });
+    HANDLE worker = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            while (!release.load())
+                std::this_thread::yield();
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    int whileWorkerRan = -1;
+    int afterWorkerEnded = -1;
+    std::thread host([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        whileWorkerRan = calls.load();
+        release = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (calls.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        afterWorkerEnded = calls.load();
+        SetEvent(done);
+    });
+    // The test's thread waits here the whole time: the worker runs, then ends.
+    WaitForSingleObject(done, INFINITE);
+    host.join();
+    const int afterWake = calls.load();
+    SetIdleObserver({});
+    EXPECT_EQ(whileWorkerRan, 0);
+    EXPECT_GE(afterWorkerEnded, 1);
+    EXPECT_EQ(afterWake, afterWorkerEnded) << "a thread that runs again does not report idle";
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    CloseHandle(done);
+}
+
+TEST_F(KernelTest, RealClockTimersFireOnTimeWhileTheDeviceIsIdle) {
+    // Nothing polls while the device waits, yet a wait with a deadline ends when it comes due.
+    SetClockMode(ClockMode::Real);
+    static std::atomic<int> calls;
+    calls = 0;
+    SetIdleObserver([] { ++calls; });
+    const auto before = std::chrono::steady_clock::now();
+    Sleep(40);
+    const auto elapsed = std::chrono::steady_clock::now() - before;
+    SetIdleObserver({});
+    SetClockMode(ClockMode::Virtual);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(40));
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_EQ(calls.load(), 1) << "one wait is one idle report";
+}

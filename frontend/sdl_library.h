@@ -1,0 +1,45 @@
+// SDL2, opened at run time when the window is made, so that a headless run never loads it.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+// The SDL functions the window uses, each a pointer named after the function without "SDL_".
+#define TALVO_SDL_FUNCTIONS(X)                                                                     \
+    X(Init)                                                                                        \
+    X(Quit)                                                                                        \
+    X(GetError)                                                                                    \
+    X(GetCurrentVideoDriver)                                                                       \
+    X(GetHint)                                                                                     \
+    X(SetHint)                                                                                     \
+    X(GetDesktopDisplayMode)                                                                       \
+    X(CreateWindow)                                                                                \
+    X(DestroyWindow)                                                                               \
+    X(ShowWindow)                                                                                  \
+    X(GetWindowSurface)                                                                            \
+    X(UpdateWindowSurfaceRects)                                                                    \
+    X(CreateRGBSurfaceWithFormatFrom)                                                              \
+    X(FreeSurface)                                                                                 \
+    X(FillRect)                                                                                    \
+    X(UpperBlit)                                                                                   \
+    X(UpperBlitScaled)                                                                             \
+    X(RegisterEvents)                                                                              \
+    X(PushEvent)                                                                                   \
+    X(PollEvent)                                                                                   \
+    X(WaitEvent)                                                                                   \
+    X(WaitEventTimeout)                                                                            \
+    X(StartTextInput)                                                                              \
+    X(GetTicks)
+
+struct SdlLibrary {
+#define TALVO_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+    TALVO_SDL_FUNCTIONS(TALVO_SDL_POINTER)
+#undef TALVO_SDL_POINTER
+};
+
+// Opens SDL2 once and finds every function above; false with the reason when the library is not
+// installed or lacks one of them.
+bool OpenSdl(std::string& error);
+// The opened library; only after OpenSdl succeeded.
+const SdlLibrary& Sdl();
