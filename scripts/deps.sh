@@ -9,12 +9,14 @@ run_packages=(
   cmake g++ make pkg-config
   libfreetype-dev libharfbuzz-dev libfontconfig-dev
   libpng-dev libjpeg-dev libgif-dev libsdl2-dev
+  libstb-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
 )
 test_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  libxtst-dev libxdamage-dev
   imagemagick xvfb xdotool
 )
 
