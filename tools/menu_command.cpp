@@ -6,6 +6,7 @@
 #include "tools/menu_bytes.h"
 #include "tools/menu_text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -144,11 +145,23 @@ int Check(const std::string& path, std::ostream& out, std::ostream& err) {
     const ReadMenu menu = ReadMenuBytes(data);
     const std::string name = Name(path);
     switch (report.state) {
-    case State::Whole:
+    case State::Whole: {
         out << name << ": whole: " << Plural(menu.entries.size(), "entry", "entries") << ", nested "
             << Plural(static_cast<std::size_t>(report.deepest), "level", "levels")
             << " below the root\n";
+        // A record may carry bytes its texts do not use, and a path may end in a "%" with no
+        // parameter after it; the reader drops both, so the next save writes other bytes.
+        const std::vector<BYTE> rebuilt = BuildMenuBytes(menu.entries).bytes;
+        if (rebuilt != data) {
+            const auto differ =
+                std::mismatch(data.begin(), data.end(), rebuilt.begin(), rebuilt.end());
+            out << name << ": from byte " << (differ.first - data.begin())
+                << " on, the program would save it with other bytes (a record longer than its "
+                << "texts, or a path ending in \"%\" with no parameter), holding the same "
+                << "entries\n";
+        }
         return kMenuToolDone;
+    }
     case State::Trailing:
         out << name << ": not whole: the menu ends at byte " << report.end << " and "
             << Plural(report.trailing, "byte follows", "bytes follow")
