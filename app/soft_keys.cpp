@@ -110,7 +110,8 @@ void RegisterSoftKeys(LONG selection) {
         WCHAR shortcut[kPathSize];
         GetProgramPath(shortcut, true);
         WideAppend(shortcut, kPathSize, kShortcutName);
-        DeleteFileW(shortcut);
+        // Written over the old file, never deleted first: the shortcut replaces it atomically,
+        // and one that is already right is not written at all.
         SHCreateShortcut(shortcut, command);
         HKEY key = OpenOrCreate(HKEY_CURRENT_USER, kRightKeyPath);
         if (!key)

@@ -135,6 +135,10 @@ BOOL SHCreateShortcut(LPWSTR shortcutPath, LPWSTR target) {
         return FALSE;
     }
     std::string bytes = std::to_string(command.size()) + '#' + WideToUtf8(command);
+    // A shortcut that already says this is left alone: a program that makes its shortcut at
+    // each start then writes, and flushes, nothing.
+    if (ReadSmallFile(WideStr(shortcutPath), bytes.size()) == bytes)
+        return TRUE;
     return storage::WriteFileAtomically(WideView(shortcutPath), bytes.data(), bytes.size()) ? TRUE
                                                                                             : FALSE;
 }

@@ -17,7 +17,8 @@
 // The longest command line a shortcut is created with, in UTF-16 units.
 constexpr std::size_t kShortcutTargetLimit = MAX_PATH - 1;
 
-// Writes a shortcut at shortcutPath that runs target, replacing an existing file atomically.
+// Writes a shortcut at shortcutPath that runs target, replacing an existing file atomically; a
+// file that already holds exactly that shortcut is not written again.
 // FALSE with ERROR_INVALID_PARAMETER for a null argument, a target over kShortcutTargetLimit
 // units or one that is not valid UTF-16 (an unpaired surrogate); with ERROR_PATH_NOT_FOUND for
 // a missing folder; otherwise with the storage layer's error when the write fails.

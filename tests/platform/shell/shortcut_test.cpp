@@ -1,6 +1,7 @@
 // Tests of shortcut files: writing, reading, parsing their bytes, and splitting command lines.
 #include "platform/shell/shortcut.h"
 
+#include "platform/storage/storage.h"
 #include "tests/platform/shell/device_root.h"
 
 #include <filesystem>
@@ -62,6 +63,22 @@ TEST_F(ShortcutTest, ReplacesAnExistingShortcut) {
     ASSERT_TRUE(SHCreateShortcut(path, first));
     ASSERT_TRUE(SHCreateShortcut(path, second));
     EXPECT_EQ(Root().ReadFile("a.lnk"), "14#\\Windows\\2.exe");
+}
+
+TEST_F(ShortcutTest, AShortcutThatAlreadySaysTheSameIsNotWrittenAgain) {
+    // A replaced file is a new file (written beside the old one and renamed over it), so the
+    // file's identity shows whether it was written.
+    WCHAR path[] = u"\\a.lnk";
+    WCHAR first[] = u"\\Windows\\first.exe";
+    WCHAR longer[] = u"\\Windows\\first.exe -x";
+    ASSERT_TRUE(SHCreateShortcut(path, first));
+    const auto written = storage::IdentityOf(path);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(SHCreateShortcut(path, first));
+    EXPECT_EQ(storage::IdentityOf(path), written) << "the same shortcut was written again";
+    ASSERT_TRUE(SHCreateShortcut(path, longer));
+    EXPECT_NE(storage::IdentityOf(path), written);
+    EXPECT_EQ(Root().ReadFile("a.lnk"), "21#\\Windows\\first.exe -x");
 }
 
 TEST_F(ShortcutTest, RefusesTargetsItCannotStore) {
