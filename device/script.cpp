@@ -105,6 +105,13 @@ ParsedLine ParseTapCommand(CommandKind kind, std::string_view name,
 } // namespace
 
 ParsedLine ParseScriptLine(std::string_view line) {
+    // The text of a type line is everything after the one blank that follows the word, blanks
+    // at its end included; only the line end is not part of it.
+    std::string_view typed = line;
+    while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n'))
+        typed.remove_suffix(1);
+    while (!typed.empty() && IsBlank(typed.front()))
+        typed.remove_prefix(1);
     line = TrimBlanks(line);
     if (line.empty() || line.front() == '#')
         return {};
@@ -130,6 +137,8 @@ ParsedLine ParseScriptLine(std::string_view line) {
     if (name == "taphold")
         return ParseTapCommand(CommandKind::TapHold, name, args);
     if (name == "type" || name == "run") {
+        if (name == "type")
+            rest = typed.size() > nameEnd ? typed.substr(nameEnd + 1) : std::string_view();
         if (rest.empty())
             return Error(name == "type" ? "type needs the text to type"
                                         : "run needs a command line");

@@ -24,6 +24,8 @@ TEST(ScriptParseTest, CommandsAndTheirArguments) {
         {"press Q", CommandKind::Press, 'Q', 0, ""},
         {"hold app1 1200", CommandKind::Hold, 0xC1, 1200, ""},
         {"type  two  blanks # kept", CommandKind::Type, 0, 0, " two  blanks # kept"},
+        {"type ends in blanks  \r\n", CommandKind::Type, 0, 0, "ends in blanks  "},
+        {"type  ", CommandKind::Type, 0, 0, " "},
         {"wait 25000\r", CommandKind::Wait, 0, 25000, ""},
         {"run \"\\Program Files\\Talvo\\talvo.exe\" -showmenul", CommandKind::Run, 0, 0,
          "\"\\Program Files\\Talvo\\talvo.exe\" -showmenul"},

@@ -1,0 +1,66 @@
+// A session in the window, written down as a script that a headless run replays: the keys with
+// how long each was held, the stylus taps and taps-and-holds, the typed text, the screenshots,
+// and the device time that passed between them.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace device {
+
+class SessionRecorder {
+public:
+    SessionRecorder() = default;
+    ~SessionRecorder();
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+    // Starts a recording that will become `path` when it is finished. Until then the lines go to
+    // a file beside it (path + ".recording"), so that an earlier recording of that name is kept
+    // until this one is whole, and a session that ends badly still leaves what it did. `start`
+    // is the device time the session begins at.
+    bool Open(const std::filesystem::path& path, std::uint64_t start, std::string& error);
+    bool IsOpen() const { return out_.is_open(); }
+
+    // What the user did, each at the device time `now` (milliseconds, never going back).
+    void KeyDown(BYTE virtualKey, std::uint64_t now);
+    void KeyUp(BYTE virtualKey, std::uint64_t now);
+    void Tap(int x, int y, std::uint64_t now);
+    void TapAndHold(int x, int y, std::uint64_t now);
+    void Type(char16_t character, std::uint64_t now);
+    // A screenshot the window took; the replay takes it as `fileName` in its own folder.
+    void Shot(const std::string& fileName, std::uint64_t now);
+
+    // Writes what is still pending, up to the device time `now`, and puts the file in place.
+    bool Finish(std::uint64_t now, std::string& error);
+
+private:
+    void Line(const std::string& line);
+    // The wait from the last line's time to `now`, when any time passed.
+    void WaitUntil(std::uint64_t now);
+    // A key that went down and is not up yet is written as a key of its own ("down KEY") once
+    // anything else happens while it is held.
+    void FlushHeldKey();
+    void FlushText();
+
+    std::filesystem::path path_;
+    std::filesystem::path partial_;
+    std::ofstream out_;
+    std::uint64_t last_ = 0;
+    struct HeldKey {
+        BYTE virtualKey;
+        std::uint64_t since;
+    };
+    std::optional<HeldKey> held_;
+    // Characters typed one after another become one type line (kept in UTF-16 until then, so
+    // that a pair of surrogates is written as one character).
+    std::u16string text_;
+    std::uint64_t textAt_ = 0;
+};
+
+} // namespace device
