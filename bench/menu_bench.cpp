@@ -142,12 +142,12 @@ void BM_ShowOwnerDrawnMenu(benchmark::State& state) {
     ShowToFirstFrame(state, true);
 }
 BENCHMARK(BM_ShowTextMenu)
-    ->ArgsProduct({{100}, {96, 192}})
+    ->ArgsProduct({{100, 1000, 10000}, {96, 192}})
     ->ArgNames({"entries", "dpi"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowOwnerDrawnMenu)
-    ->ArgsProduct({{100, 1000}, {96, 192}})
+    ->ArgsProduct({{100, 1000, 10000}, {96, 192}})
     ->ArgNames({"entries", "dpi"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,13 +33,28 @@ using Clock = std::chrono::steady_clock;
 constexpr const WCHAR* kProgramFile = u"\\Program Files\\Talvo\\talvo.exe";
 constexpr const WCHAR* kMenuPath = u"\\Program Files\\Talvo\\default.menu";
 
-// The menu's shape: 25 pop-ups at the top, each holding 15 commands, 4 separators and 4
-// pop-ups of 94 commands, in a mix a user who sorts programs into folders ends up with.
-constexpr int kGroups = 25;
-constexpr int kSubgroupCommands = 94;
-constexpr int kEntriesPerGroup = 1 + 15 + 4 + 4 * (1 + kSubgroupCommands);
-constexpr int kMenuEntries = kGroups * kEntriesPerGroup;
-static_assert(kMenuEntries == 10000, "the menu holds 10,000 entries below its root");
+// The menu's shape: pop-ups at the top, each holding 15 commands, 4 separators and 4 pop-ups
+// of commands, in a mix a user who sorts programs into folders ends up with. The 10,000-entry
+// menu has 25 pop-ups at the top of 94 commands in each inner pop-up; the smaller ones have the
+// same shape with 19 commands in each inner pop-up, one top-level pop-up for 100 entries and
+// 10 for 1,000.
+struct MenuShape {
+    int groups;
+    int subgroupCommands;
+
+    constexpr int Entries() const { return groups * (1 + 15 + 4 + 4 * (1 + subgroupCommands)); }
+};
+
+MenuShape ShapeOf(int entries) {
+    if (entries <= 100)
+        return MenuShape{1, 19};
+    if (entries <= 1000)
+        return MenuShape{10, 19};
+    return MenuShape{25, 94};
+}
+static_assert(MenuShape{25, 94}.Entries() == 10000 && MenuShape{10, 19}.Entries() == 1000 &&
+                  MenuShape{1, 19}.Entries() == 100,
+              "the menus hold 100, 1,000 and 10,000 entries below their root");
 
 struct Target {
     const WCHAR* path;
@@ -82,11 +98,11 @@ void AppendCommand(std::vector<BYTE>& file, int& number) {
 }
 
 // The bytes of the generated menu file, as the program writes one.
-std::vector<BYTE> GeneratedMenuFile() {
+std::vector<BYTE> GeneratedMenuFile(const MenuShape& shape) {
     std::vector<BYTE> file;
     int number = 1;
     AppendRecord(file, MenuItemKind::Popup, u"Talvo", u"", u"");
-    for (int group = 0; group < kGroups; ++group) {
+    for (int group = 0; group < shape.groups; ++group) {
         AppendRecord(file, MenuItemKind::Popup, u"Folder " + Utf8ToWide(std::to_string(group + 1)),
                      u"", u"");
         // Four runs of commands, each closed by a separator and a pop-up.
@@ -96,7 +112,7 @@ std::vector<BYTE> GeneratedMenuFile() {
             AppendRecord(file, MenuItemKind::Separator, u"", u"", u"");
             AppendRecord(file, MenuItemKind::Popup,
                          u"Subfolder " + Utf8ToWide(std::to_string(run + 1)), u"", u"");
-            for (int i = 0; i < kSubgroupCommands; ++i)
+            for (int i = 0; i < shape.subgroupCommands; ++i)
                 AppendCommand(file, number);
             AppendMenuWord(file, 0);
         }
@@ -124,17 +140,46 @@ LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 enum class Nodes { TreeView, Memory };
 
+// Writes a host file of the device folder, making its folders.
+void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ShortcutTo(const std::string& target) {
+    return std::to_string(target.size()) + "#" + target;
+}
+
+// The files the commands lead to: program files of device programs, and shortcuts to them.
+void MakeTargetFiles(const std::filesystem::path& fs) {
+    for (const char* program : {"notes", "calc", "tmail", "contacts", "solitaire", "pie"}) {
+        const std::string name = std::string(program) + ".exe";
+        const std::filesystem::path folder = std::string(program) == "solitaire"
+                                                 ? fs / "Program Files/Games/Solitaire"
+                                                 : fs / "Windows";
+        WriteHostFile(folder / name, platform::ProgramFileContents(program));
+    }
+    WriteHostFile(fs / "Windows/Start Menu/Contacts.lnk", ShortcutTo("\\Windows\\contacts.exe"));
+    WriteHostFile(fs / "Windows/Start Menu/Programs/Pocket Internet Explorer.lnk",
+                  ShortcutTo("\\Windows\\pie.exe"));
+}
+
 // A device folder in the host's temporary folder with the platform started on it, the bench's
-// thread running as talvo.exe, the generated file as default.menu, and a menu tree whose nodes
-// live in the editor's tree-view control (as in the program) or in memory.
+// thread running as talvo.exe, the generated file as default.menu, the programs and shortcuts
+// its commands lead to, and a menu tree whose nodes live in the editor's tree-view control (as
+// in the program) or in memory.
 class ModelBench {
 public:
-    explicit ModelBench(Nodes kind) {
+    ModelBench(Nodes kind, int entries) : shape_(ShapeOf(entries)) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "talvo-menu-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         folder_ = pattern;
+        MakeTargetFiles(folder_ / "fs");
         platform::PlatformConfig config;
         config.deviceFolder = folder_;
         config.clock = kernel::ClockMode::Virtual;
@@ -148,7 +193,7 @@ public:
 
         CreateDirectoryW(u"\\Program Files", nullptr);
         CreateDirectoryW(u"\\Program Files\\Talvo", nullptr);
-        const std::vector<BYTE> file = GeneratedMenuFile();
+        const std::vector<BYTE> file = GeneratedMenuFile(shape_);
         fileBytes_ = file.size();
         if (!storage::WriteFileAtomically(kMenuPath, file.data(), file.size()))
             throw std::runtime_error("cannot write the menu file");
@@ -197,7 +242,7 @@ public:
         HTREEITEM root = Load();
         menus_->roots[0] = root;
         menus_->nodes->Expand(root, true);
-        return root && CountBelow(root) == kMenuEntries;
+        return root && CountBelow(root) == shape_.Entries();
     }
     void Unload(HTREEITEM root) { menus_->nodes->DeleteNode(root); }
 
@@ -215,6 +260,7 @@ public:
     std::size_t FileBytes() const { return fileBytes_; }
 
 private:
+    MenuShape shape_;
     std::filesystem::path folder_;
     kernel::ProgramImage image_;
     std::unique_ptr<kernel::AttachedProcess> process_;
@@ -227,7 +273,7 @@ private:
 // LoadMenuFile of the 10,000-entry file: open, buffered reads, a record decoded and a node
 // inserted per entry. The loaded tree is deleted outside the timing.
 void BM_LoadMenuFile(benchmark::State& state, Nodes kind) {
-    ModelBench bench(kind);
+    ModelBench bench(kind, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const auto start = Clock::now();
         HTREEITEM root = bench.Load();
@@ -242,9 +288,15 @@ void BM_LoadMenuFile(benchmark::State& state, Nodes kind) {
     state.counters["file_bytes"] = static_cast<double>(bench.FileBytes());
 }
 BENCHMARK_CAPTURE(BM_LoadMenuFile, tree_view, Nodes::TreeView)
+    ->ArgName("entries")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadMenuFile, memory, Nodes::Memory)
+    ->ArgName("entries")
+    ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -253,8 +305,8 @@ BENCHMARK_CAPTURE(BM_LoadMenuFile, memory, Nodes::Memory)
 // entry per node, owner-drawn as the first run's settings have it. state.range(0) switches
 // paging with "More" every 10 rows.
 void BM_BuildMenu(benchmark::State& state, Nodes kind) {
-    ModelBench bench(kind);
-    bench.Options().MultiRowsEnabled = state.range(0) != 0 ? 1 : 0;
+    ModelBench bench(kind, static_cast<int>(state.range(0)));
+    bench.Options().MultiRowsEnabled = state.range(1) != 0 ? 1 : 0;
     bench.Options().RowsNum = 10;
     if (!bench.LoadAsRightMenu()) {
         state.SkipWithError("the menu file did not load whole");
@@ -264,20 +316,18 @@ void BM_BuildMenu(benchmark::State& state, Nodes kind) {
         bench.Menus().BuildMenu(MenuIndex::Right);
 }
 BENCHMARK_CAPTURE(BM_BuildMenu, tree_view, Nodes::TreeView)
-    ->ArgName("paging")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"entries", "paging"})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildMenu, memory, Nodes::Memory)
-    ->ArgName("paging")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"entries", "paging"})
+    ->ArgsProduct({{10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // SaveMenu of the loaded menu: every record encoded into one buffer, then the file replaced
 // atomically (a temporary file written and flushed to the disk, then renamed over the old one).
 void BM_SaveMenu(benchmark::State& state, Nodes kind) {
-    ModelBench bench(kind);
+    ModelBench bench(kind, static_cast<int>(state.range(0)));
     if (!bench.LoadAsRightMenu()) {
         state.SkipWithError("the menu file did not load whole");
         return;
@@ -289,13 +339,21 @@ void BM_SaveMenu(benchmark::State& state, Nodes kind) {
         }
     }
 }
-BENCHMARK_CAPTURE(BM_SaveMenu, tree_view, Nodes::TreeView)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveMenu, memory, Nodes::Memory)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveMenu, tree_view, Nodes::TreeView)
+    ->ArgName("entries")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveMenu, memory, Nodes::Memory)
+    ->ArgName("entries")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // CommitMenu, which the editor runs after each change: BuildMenu and SaveMenu together.
 void BM_CommitMenu(benchmark::State& state, Nodes kind) {
-    ModelBench bench(kind);
-    bench.Options().MultiRowsEnabled = state.range(0) != 0 ? 1 : 0;
+    ModelBench bench(kind, static_cast<int>(state.range(0)));
+    bench.Options().MultiRowsEnabled = state.range(1) != 0 ? 1 : 0;
     bench.Options().RowsNum = 10;
     if (!bench.LoadAsRightMenu()) {
         state.SkipWithError("the menu file did not load whole");
@@ -309,14 +367,45 @@ void BM_CommitMenu(benchmark::State& state, Nodes kind) {
     }
 }
 BENCHMARK_CAPTURE(BM_CommitMenu, tree_view, Nodes::TreeView)
-    ->ArgName("paging")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"entries", "paging"})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CommitMenu, memory, Nodes::Memory)
-    ->ArgName("paging")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"entries", "paging"})
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The start-up icon pass over the loaded menu (RefreshIcons): every command's picture looked up
+// from its path, each added to the image list as a picture of its own, and handed to its node.
+// The commands lead to six programs, each either by its program file or by a shortcut. The
+// pictures of the pass before are removed outside the timing.
+void BM_IconPass(benchmark::State& state) {
+    ModelBench bench(Nodes::TreeView, static_cast<int>(state.range(0)));
+    if (!bench.LoadAsRightMenu()) {
+        state.SkipWithError("the menu file did not load whole");
+        return;
+    }
+    int commands = 0;
+    for (auto _ : state) {
+        bench.Menus().icons.Reset();
+        const int before = bench.Menus().icons.Count();
+        const auto start = Clock::now();
+        bench.Menus().RefreshIcons(MenuIndex::Right);
+        const auto stop = Clock::now();
+        commands = bench.Menus().icons.Count() - before;
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.counters["pictures"] = commands;
+    state.counters["per_entry"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_IconPass)
+    ->ArgName("entries")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -247,7 +247,7 @@ void BM_SoftKeyToMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftKeyToMenuFrame)
     ->ArgNames({"entries", "paging", "ownerdraw"})
-    ->ArgsProduct({{100, 1000}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -505,7 +505,7 @@ void BM_ColdStartFreshProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartFreshProcess)
     ->ArgNames({"entries", "icon_pass", "chinese"})
-    ->ArgsProduct({{100, 1000}, {0, 1}, {1}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}, {1}})
     ->Args({100, 0, 0})
     ->Args({100, 1, 0})
     ->UseManualTime()
@@ -586,7 +586,7 @@ BENCHMARK_CAPTURE(BM_ColdStartProcess, press, ColdRun::Press)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ColdStartProcess, press_shot, ColdRun::PressShot)
     ->ArgNames({"entries", "paging"})
-    ->ArgsProduct({{100, 1000}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,10 @@ constexpr std::size_t kShapedCacheLimit = 2048;
 constexpr std::size_t kShapedTextLimit = 512;
 constexpr std::size_t kGlyphCacheLimit = 4096;
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL;
+// Code points below this have their simple advances in a table, the others in a map.
+constexpr char32_t kAdvanceTableSize = 0x800;
+constexpr int kUnknownAdvance = -2;
+constexpr std::size_t kSimpleAdvanceLimit = 16384;
 
 // The device's text has no kerning and no ligatures, so the width of a string is the sum of its
 // characters' widths, and a prefix measures the same alone as inside the whole.
@@ -65,6 +69,46 @@ bool IsCombining(char32_t c) {
     default:
         return false;
     }
+}
+
+// Characters of scripts whose text HarfBuzz maps one to one onto the face's glyphs and places
+// at their own advances when kerning and ligatures are off: Latin, Greek and Cyrillic letters,
+// digits and common punctuation, and the Chinese, Japanese and Korean characters of the basic
+// planes. Marks, controls, joiners, the fraction slash and every script that reorders, joins or
+// runs right to left are left to shaping.
+bool IsSimpleScript(char32_t c) {
+    if (c < 0x20) {
+        return false;
+    }
+    if (c < 0x7F) {
+        return true;
+    }
+    if (c < 0xA0) {
+        return false;
+    }
+    if (c < 0x0300 || (c >= 0x0370 && c < 0x0530)) {
+        return true;
+    }
+    if (c >= 0x1E00 && c < 0x2000) {
+        return true;
+    }
+    switch (c) {
+    case 0x2013: // dashes, quotation marks, bullet, ellipsis
+    case 0x2014:
+    case 0x2018:
+    case 0x2019:
+    case 0x201C:
+    case 0x201D:
+    case 0x2022:
+    case 0x2026:
+    case 0x20AC: // euro sign
+        return true;
+    default:
+        break;
+    }
+    return (c >= 0x3000 && c < 0x3100) || (c >= 0x3400 && c < 0x4DC0) ||
+           (c >= 0x4E00 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4) ||
+           (c >= 0xFF01 && c < 0xFF61);
 }
 
 // The code point at i and how many units it takes; a lone surrogate is one unit of U+FFFD.
@@ -400,8 +444,83 @@ const Font::Glyph& Font::GlyphLocked(int slot, std::uint32_t glyph) const {
     return entry->second;
 }
 
+int Font::SimpleAdvanceLocked(char32_t codePoint) const {
+    int* known = nullptr;
+    if (codePoint < kAdvanceTableSize) {
+        if (simpleAdvances_.empty()) {
+            simpleAdvances_.assign(kAdvanceTableSize, kUnknownAdvance);
+        }
+        known = &simpleAdvances_[codePoint];
+    } else if (auto found = otherSimpleAdvances_.find(codePoint);
+               found != otherSimpleAdvances_.end()) {
+        known = &found->second;
+    }
+    if (known != nullptr && *known != kUnknownAdvance) {
+        return *known;
+    }
+    int advance = -1;
+    // Such a character is never a mark, so its face does not depend on the one before it.
+    if (IsSimpleScript(codePoint) && !IsCombining(codePoint)) {
+        const int slotIndex = SlotFor(codePoint, -1);
+        const Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+        hb_codepoint_t glyph = 0;
+        if (slot.shaper != nullptr && hb_font_get_nominal_glyph(slot.shaper, codePoint, &glyph) &&
+            glyph != 0) {
+            advance = RoundPixels(hb_font_get_glyph_h_advance(slot.shaper, glyph));
+            if (slot.synthesizeBold && advance > 0) {
+                advance += RoundPixels(boldStrength_);
+            }
+        }
+    }
+    if (known != nullptr) {
+        *known = advance;
+    } else {
+        // Hostile text could name every code point once; the map only saves work.
+        if (otherSimpleAdvances_.size() >= kSimpleAdvanceLimit) {
+            otherSimpleAdvances_.clear();
+        }
+        otherSimpleAdvances_.emplace(codePoint, advance);
+    }
+    return advance;
+}
+
+bool Font::MeasureSimpleLocked(std::u16string_view text, std::vector<int>* cumulative,
+                               int& width) const {
+    if (text.size() > kMaxUnits) {
+        return false;
+    }
+    int sum = 0;
+    for (char16_t unit : text) {
+        // A surrogate pair is never simple: the scripts that are lie in the basic plane.
+        const int advance = SimpleAdvanceLocked(unit);
+        if (advance < 0) {
+            return false;
+        }
+        sum += advance;
+    }
+    width = sum;
+    if (cumulative != nullptr) {
+        cumulative->resize(text.size());
+        int running = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            running += SimpleAdvanceLocked(text[i]);
+            (*cumulative)[i] = running;
+        }
+    }
+    return true;
+}
+
 int Font::Measure(std::u16string_view text, std::vector<int>* cumulative) const {
     std::lock_guard lock(mutex_);
+    // A text drawn before has its shaped line; any other text of simple characters is measured
+    // from their advances, which is what shaping would give it, so that measuring many captions
+    // (a long menu) shapes only those that are drawn.
+    if (auto known = shaped_.find(text); known == shaped_.end()) {
+        int width = 0;
+        if (MeasureSimpleLocked(text, cumulative, width)) {
+            return width;
+        }
+    }
     const ShapedLine& line = ShapeLocked(text);
     if (cumulative != nullptr) {
         *cumulative = line.cumulative;

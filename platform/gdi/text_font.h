@@ -72,6 +72,12 @@ private:
     int SlotFor(char32_t codePoint, int previousSlot) const;
     int FallbackSlot(int fallbackId) const;
     const ShapedLine& ShapeLocked(std::u16string_view text) const;
+    // The width of text as the sum of its characters' advances, when every character is one
+    // that shaping leaves alone; false (and nothing measured) when one is not.
+    bool MeasureSimpleLocked(std::u16string_view text, std::vector<int>* cumulative,
+                             int& width) const;
+    // The advance of a character that shaping leaves alone, or -1 for any other.
+    int SimpleAdvanceLocked(char32_t codePoint) const;
     void ShapeInto(std::u16string_view text, ShapedLine& line) const;
     const Glyph& GlyphLocked(int slot, std::uint32_t glyph) const;
     void RenderGlyph(const Slot& slot, std::uint32_t glyph, Glyph& out) const;
@@ -90,6 +96,10 @@ private:
     mutable hb_buffer_t* buffer_ = nullptr;
     mutable std::unordered_map<std::u16string, ShapedLine, TextHash, std::equal_to<>> shaped_;
     mutable ShapedLine scratch_;
+    // SimpleAdvanceLocked's answers: for the first code points in a table (kUnknownAdvance
+    // until asked), for the others in a map.
+    mutable std::vector<int> simpleAdvances_;
+    mutable std::unordered_map<char32_t, int> otherSimpleAdvances_;
     mutable std::unordered_map<std::uint64_t, Glyph> glyphs_;
 };
 

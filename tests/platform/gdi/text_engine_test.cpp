@@ -2,6 +2,7 @@
 #include "platform/gdi/text_engine.h"
 
 #include <climits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,68 @@ TEST(TextEngine, CumulativeWidthsAreMonotoneAndMatchPrefixes) {
     std::vector<int> none{1, 2, 3};
     EXPECT_EQ(MeasureText(*font, u"", &none), 0);
     EXPECT_TRUE(none.empty());
+}
+
+// Text of simple characters is measured from their advances without shaping; what is drawn is
+// always shaped. Each text is measured first, while no drawing has shaped it, then drawn.
+TEST(TextEngine, MeasuringWithoutShapingGivesTheWidthThatIsDrawn) {
+    std::vector<std::u16string> texts = {
+        u"Program 1234",
+        u"&Settings and Options",
+        u"AVATAR Toyota WAVE fi ffl office",
+        u"Caf\u00E9 cr\u00E8me \u00C5ngstr\u00F6m \u00DF \u0141\u00F3d\u017A \u0219",
+        u"\u0391\u03B8\u03AE\u03BD\u03B1 \u041C\u043E\u0441\u043A\u0432\u0430",
+        u"Vi\u1EC7t Nam \u2013 \u201Cquoted\u201D \u2026 \u2022 \u20AC5",
+        u"\u8BB0\u4E8B\u672C 17",
+        u"\u3053\u3093\u306B\u3061\u306F \u30AB\u30BF\u30AB\u30CA \uD55C\uAD6D\uC5B4",
+        u"\uFF21\uFF22\uFF23 \u3001\u3002",
+        // These need shaping, and are measured by it.
+        u"Cafe\u0301 cre\u0300me",
+        u"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627",
+        u"Face \U0001F600",
+        u"Tab\there",
+        u"1\u20442",
+    };
+    // Every pair of printable ASCII characters, and random texts of the simple scripts.
+    for (char16_t a = 0x20; a < 0x7F; ++a) {
+        std::u16string pairs;
+        for (char16_t b = 0x20; b < 0x7F; ++b) {
+            pairs += a;
+            pairs += b;
+            pairs += u' ';
+        }
+        texts.push_back(pairs);
+    }
+    const std::u16string alphabet = u"aeiouftlrnkxyzAVWTYLPFJ0123456789 .,;:-'\"&()[]/"
+                                    u"\u00E9\u00FC\u00F1\u0107\u03B1\u0436\u4E2D\u6587\u3042";
+    std::mt19937 random(7);
+    for (int i = 0; i < 300; ++i) {
+        std::u16string text;
+        for (std::size_t n = 1 + random() % 24; n > 0; --n) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        texts.push_back(text);
+    }
+    for (const int height : {-11, -12, -24}) {
+        for (const int weight : {400, 700}) {
+            for (const bool italic : {false, true}) {
+                const auto font = OpenFont({u"Tahoma", height, weight, italic, false});
+                PixelBuffer buffer(8, 8);
+                for (const std::u16string& text : texts) {
+                    SCOPED_TRACE(
+                        testing::PrintToString(std::vector<int>(text.begin(), text.end())));
+                    std::vector<int> measured;
+                    const int width = MeasureText(*font, text, &measured);
+                    EXPECT_EQ(width,
+                              DrawTextLine(buffer, buffer.Bounds(), *font, kBlack, 0, 0, text))
+                        << "height " << height << ", weight " << weight << ", italic " << italic;
+                    std::vector<int> shaped;
+                    MeasureText(*font, text, &shaped);
+                    EXPECT_EQ(measured, shaped);
+                }
+            }
+        }
+    }
 }
 
 TEST(TextEngine, DrawingBlendsTheColourOverWhatIsThereWithinTheClip) {
