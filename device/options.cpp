@@ -51,6 +51,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                 else
                     options.script = *value;
             }
+        } else if (Is(argument, "--record")) {
+            if (auto value = OptionValue(arguments, i, "--record", error)) {
+                if (value->empty())
+                    error = "--record needs a file to write the session to";
+                else
+                    options.record = std::filesystem::path(*value);
+            }
         } else if (Is(argument, "--screen")) {
             if (auto value = OptionValue(arguments, i, "--screen", error)) {
                 if (auto mode = ParseScreenMode(*value))
@@ -78,12 +85,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             error = "unknown option \"" + argument + "\"";
         }
     }
+    if (error.empty() && options.record && options.headless)
+        error = "--record writes down a session in the window; a headless run already has its "
+                "script";
     return parsed;
 }
 
 std::string UsageText() {
     return R"(usage: talvo-device [--device DIR] [--headless] [--script FILE|-] [--screen 240x320|480x640]
-                    [--os-version 4|5] [--clock real|virtual]
+                    [--os-version 4|5] [--clock real|virtual] [--record FILE]
 
 The emulated Pocket PC. Without --headless, and with a display, it opens a window (real clock);
 otherwise it runs headless (virtual clock) and reads a script from FILE or, with - or without
@@ -96,6 +106,8 @@ otherwise it runs headless (virtual clock) and reads a script from FILE or, with
   --screen SIZE         240x320 at 96 dpi (default) or 480x640 at 192 dpi
   --os-version 4|5      the system version programs see (default 5)
   --clock real|virtual  the device clock (default: real in the window, virtual headless)
+  --record FILE         write what is done in the window to FILE as a script that
+                        --headless --script FILE replays; F12's screenshots become shot lines
   --help                this text
 
 Keys in the window:
@@ -115,7 +127,8 @@ Script commands, one a line, each once the device is idle; # starts a comment:
   press KEY | down KEY | up KEY | hold KEY MS
                         KEY: softleft softright up down left right action back volup voldown
                         record app1..app4, a letter or digit, or a virtual-key number
-  type TEXT             the rest of the line, typed into the focused control
+  type TEXT             the rest of the line (blanks at its end too), typed into the focused
+                        control
   tap X Y | taphold X Y the stylus at a screen pixel
   wait MS               let device time pass
   run COMMAND LINE      started as the shell would: run "\Program Files\Talvo\talvo.exe" -showmenul

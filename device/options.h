@@ -17,7 +17,8 @@ struct Options {
     std::optional<std::string> script; // a file, or "-" for standard input
     ScreenMode screen;
     DWORD osMajorVersion = 5;
-    std::optional<kernel::ClockMode> clock; // unset: real for the window, virtual headless
+    std::optional<kernel::ClockMode> clock;      // unset: real for the window, virtual headless
+    std::optional<std::filesystem::path> record; // the window's session written as a script
     bool help = false;
 };
 
