@@ -1,51 +1,78 @@
 # shellcheck shell=bash
 # Prepares talvo-device folders for the demo and the screenshots; sourced by run.sh and
-# screenshots.sh. Menu files are written in the program's own format: records of 32-bit
-# little-endian words and UTF-16 little-endian texts, in pre-order, each level closed by a zero
-# word. Only ASCII texts (and the built-in commands' control characters) are written here.
+# screenshots.sh. Menu files are written by talvo-menu (docs/talvo.md, "Menus as text on the
+# PC"): the menu_* calls gather one file's entries as menu text, and the menu_end that closes
+# the file builds it and prints its bytes, as
+#   { menu_popup "Talvo"; menu_command "Notes" '\Windows\notes.exe'; menu_end; menu_end; } >file
 
-menu_word() {
-  local value=$1 i
-  for i in 0 8 16 24; do
-    printf '%b' "\\x$(printf %02x $(((value >> i) & 255)))"
-  done
-}
+_device_prep_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+_menu_text=""
+_menu_depth=0
+_menu_device=""
 
-# The text's UTF-16 units, without the terminator.
-menu_units() {
-  local text=$1 i code
-  for ((i = 0; i < ${#text}; i++)); do
-    LC_ALL=C printf -v code '%d' "'${text:i:1}"
-    if [ "$code" -lt 1 ] || [ "$code" -gt 126 ]; then
-      echo "device_prep.sh: only ASCII texts: $text" >&2
-      return 1
+# The talvo-menu that builds the files: $TALVO_MENU when set, else the one beside the
+# talvo-device last given to prepare_device or named by $binary, else the one in build/.
+menu_tool() {
+  local device
+  if [ -n "${TALVO_MENU:-}" ]; then
+    echo "$TALVO_MENU"
+    return
+  fi
+  for device in "$_menu_device" "${binary:-}"; do
+    if [ -n "$device" ] && [ -x "$(dirname "$device")/talvo-menu" ]; then
+      echo "$(dirname "$device")/talvo-menu"
+      return
     fi
-    printf '%b' "\\x$(printf %02x "$code")\\x00"
   done
+  echo "$_device_prep_root/build/talvo-menu"
 }
 
-# menu_record KIND CAPTION [PATH [PARAMETER]]: one record; KIND 0 command, 1 pop-up, 2 separator.
+# A text in menu text's double quotes: a quote doubled, a backslash that would start an escape
+# and a line break written as escapes; every other character stands for itself.
+menu_quote() {
+  local text=$1 backslash='\'
+  text=${text//"${backslash}u{"/"${backslash}u{5C}u{"}
+  text=${text//\"/\"\"}
+  text=${text//$'\n'/"${backslash}u{A}"}
+  text=${text//$'\r'/"${backslash}u{D}"}
+  printf '"%s"' "$text"
+}
+
+# menu_record KIND CAPTION [PATH [PARAMETER]]: one entry; KIND 0 command, 1 pop-up (its entries
+# follow, up to its menu_end), 2 separator.
 menu_record() {
-  local kind=$1 caption=$2 path=${3:-} parameter=${4:-}
-  local size=$((14 + 2 * (${#caption} + ${#path} + ${#parameter})))
-  menu_word "$size"
-  menu_word "$kind"
-  menu_units "$caption"
-  printf '\x00\x00'
-  menu_units "$path"
+  local kind=$1 caption=$2 path=${3:-} parameter=${4:-} line
+  printf -v line '%*s' $((2 * _menu_depth)) ''
+  line+="entry $kind $(menu_quote "$caption") $(menu_quote "$path")"
   if [ -n "$parameter" ]; then
-    menu_units "%$parameter"
-    printf '\x00\x00'
-  else
-    printf '\x00\x00\x00\x00'
+    line+=" $(menu_quote "$parameter")"
+  fi
+  _menu_text+="$line"$'\n'
+  if [ "$kind" = 1 ]; then
+    _menu_depth=$((_menu_depth + 1))
   fi
 }
 
 menu_popup() { menu_record 1 "$1"; }
 menu_command() { menu_record 0 "$@"; }
 menu_separator() { menu_record 2 "[--]"; }
-# Closes the current level: a pop-up's children, or after the root's, the file.
-menu_end() { menu_word 0; }
+
+# Closes the current level: a pop-up's entries, or after the root's, the file, whose bytes are
+# then printed (nothing is printed when talvo-menu refuses the menu; it says why).
+menu_end() {
+  if [ "$_menu_depth" -gt 0 ]; then
+    _menu_depth=$((_menu_depth - 1))
+    return 0
+  fi
+  local text=$_menu_text tool
+  _menu_text=""
+  tool="$(menu_tool)"
+  if [ ! -x "$tool" ]; then
+    echo "device_prep.sh: no talvo-menu at $tool (it is built with talvo-device)" >&2
+    return 1
+  fi
+  printf '%s' "$text" | "$tool" build - -
+}
 
 # The built-in commands' paths: "|" and the command's code as a character.
 builtin_path() { printf '|%b' "\\x$(printf %02x "$1")"; }
@@ -55,6 +82,7 @@ builtin_path() { printf '|%b' "\\x$(printf %02x "$1")"; }
 # with an empty journal. Menu files written into it afterwards are read at the next boot.
 prepare_device() {
   local binary=$1 folder=$2 registry=${3:-}
+  _menu_device=$binary
   rm -rf "$folder"
   mkdir -p "$folder"
   if [ -n "$registry" ]; then
