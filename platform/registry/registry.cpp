@@ -1,9 +1,12 @@
 // The Win32-style registry calls over the tree in memory, and keeping the registry file current.
 #include "platform/registry/registry.h"
 
+#include "platform/kernel/host_io.h"
+#include "platform/kernel/journal.h"
 #include "platform/registry/registry_data.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -30,6 +33,8 @@ struct Store {
     // Set when the file on disk could not be read or moved aside: it is never overwritten then.
     bool saveBlocked = false;
     bool dirty = false;
+    // Set while saves fail, so that a failure is reported once and not with every change.
+    bool failureReported = false;
     int batchDepth = 0;
     std::unordered_map<std::uintptr_t, KeyPtr> handles;
     // Handle values are never reused, so a handle closed twice or kept past Open stays invalid.
@@ -47,43 +52,88 @@ void ResetLocked(Store& store) {
     store.file.clear();
     store.saveBlocked = false;
     store.dirty = false;
+    store.failureReported = false;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = kernel::host_io::Write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
             return false;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
 
-// The new text goes to a temporary file beside the old one, reaches the disk, and only then
-// takes the old one's place, so a crash leaves either the old file or the new one.
+// The new text goes to a temporary file of its own beside the old one, reaches the disk, and
+// only then takes the old one's place, so a crash leaves either the old file or the new one.
+// The temporary name is unique, so that two writers never write into one file. Sets errno on
+// failure.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    if (dirFd < 0)
+        return false;
+    const std::string name = path.filename().string();
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = kernel::host_io::TemporaryName();
+        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    return true;
+    bool ok = fd >= 0;
+    int failure = ok ? 0 : errno;
+    if (ok) {
+        if (!WriteAll(fd, bytes) || kernel::host_io::Flush(fd) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (::close(fd) != 0 && ok) {
+            failure = errno;
+            ok = false;
+        }
+        if (ok && kernel::host_io::RenameAt(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (!ok)
+            ::unlinkat(dirFd, temp.c_str(), 0);
+    }
+    // The rename lasts only once the folder is on disk too.
+    if (ok)
+        ::fsync(dirFd);
+    ::close(dirFd);
+    errno = failure;
+    return ok;
+}
+
+// The device's error for a save that failed with errno.
+DWORD SaveError(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERROR_DISK_FULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case ENOENT:
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
 }
 
 bool SaveLocked(Store& store) {
@@ -95,8 +145,22 @@ bool SaveLocked(Store& store) {
     }
     if (!store.dirty)
         return true;
-    if (!WriteFileAtomically(store.file, registry::FormatRegText(store.data)))
+    if (!WriteFileAtomically(store.file, registry::FormatRegText(store.data))) {
+        // Said once for each run of failed saves: the changes stay in memory and every later
+        // change tries again, so a full store would otherwise be reported on every change.
+        const int error = errno;
+        if (!store.failureReported) {
+            store.failureReported = true;
+            std::fprintf(stderr,
+                         "talvo-device: cannot save the registry to %s: %s; the changes are "
+                         "kept in memory and saved again with the next one\n",
+                         store.file.c_str(), std::strerror(error));
+            journal::Write("storage.write_failed",
+                           {{"path", store.file.string()}, {"error", SaveError(error)}});
+        }
         return false;
+    }
+    store.failureReported = false;
     store.dirty = false;
     return true;
 }

@@ -10,6 +10,9 @@ namespace registry {
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+// The older export format: the same lines, with text in the Western code page instead of
+// UTF-8 and the text values given as hex (types 1, 2 and 7) in single bytes.
+constexpr std::string_view kOlderHeader = "REGEDIT4";
 constexpr std::string_view kLineEnd = "\r\n";
 // Far above what the device keeps; a bigger text is not a registry file of ours.
 constexpr std::size_t kMaxTextBytes = 32 * 1024 * 1024;
@@ -138,8 +141,33 @@ std::vector<BYTE> WideBytes(WideView text, bool withTerminator) {
     return bytes;
 }
 
-// Turns UTF-16 text with a byte-order mark into UTF-8; other text is taken as UTF-8, without its
-// byte-order mark if it has one.
+// The Western code page (Windows-1252): bytes 0x80 to 0x9F carry the characters below, every
+// other byte the character of its own number. The five bytes the code page leaves out read as
+// their own number too.
+WCHAR WesternCharacter(unsigned char byte) {
+    static constexpr WCHAR kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<WCHAR>(byte);
+}
+
+WideStr WesternToWide(std::string_view bytes) {
+    WideStr wide;
+    wide.reserve(bytes.size());
+    for (char c : bytes)
+        wide.push_back(WesternCharacter(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+bool HasOlderHeader(std::string_view text) {
+    const std::size_t end = text.find('\n');
+    return Trim(text.substr(0, end)) == kOlderHeader;
+}
+
+// Turns UTF-16 text with a byte-order mark into UTF-8; a file of the older format into UTF-8
+// from the Western code page; other text is taken as UTF-8, without its byte-order mark if it
+// has one.
 bool DecodeText(std::string_view bytes, std::string& storage, std::string_view& text) {
     const bool littleEndian = bytes.starts_with("\xFF\xFE");
     if (littleEndian || bytes.starts_with("\xFE\xFF")) {
@@ -158,8 +186,13 @@ bool DecodeText(std::string_view bytes, std::string& storage, std::string_view& 
         text = storage;
         return true;
     }
-    if (bytes.starts_with("\xEF\xBB\xBF"))
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
+    } else if (HasOlderHeader(bytes)) {
+        storage = WideToUtf8(WesternToWide(bytes));
+        text = storage;
+        return true;
+    }
     text = bytes;
     return true;
 }
@@ -169,11 +202,17 @@ public:
     Parser(std::string_view text, RegistryData& out) : text_(text), out_(out) {}
 
     bool Run() {
-        // A file with nothing in it holds no keys; there is nothing to keep aside.
-        if (text_.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos)
-            return true;
+        // Even a registry without keys is written with its header, so a file with nothing in it
+        // is one whose writing never ended: damaged, not empty.
+        if (text_.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos) {
+            errorLine_ = 1;
+            return Fail("the file is empty");
+        }
         std::string_view line;
-        if (!NextLine(line) || Trim(line) != kHeader)
+        NextLine(line);
+        line = Trim(line);
+        older_ = line == kOlderHeader;
+        if (line != kHeader && !older_)
             return Fail("the first line is not \"" + std::string(kHeader) + "\"");
         while (NextLine(line)) {
             line = Trim(line);
@@ -345,6 +384,15 @@ private:
         if (why)
             return Fail(why);
         errorLine_ = 0;
+        if (older_ && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
+            // The older format holds these as single bytes of the code page, their terminators
+            // included; the registry keeps them as UTF-16 like any other text.
+            data = WideBytes(WesternToWide(std::string_view(
+                                 reinterpret_cast<const char*>(data.data()), data.size())),
+                             false);
+            if (data.size() > kMaxValueBytes)
+                return Fail("a value is larger than 64 KiB");
+        }
         return true;
     }
 
@@ -355,6 +403,7 @@ private:
     // The first line of a value that spans several, for errors found after reading them all.
     std::size_t errorLine_ = 0;
     bool inSection_ = false;
+    bool older_ = false;
     std::shared_ptr<RegistryKey> current_;
     std::string error_;
 };

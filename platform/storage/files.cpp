@@ -1,7 +1,8 @@
 // File handles: CreateFileW and the calls on an open file, over host descriptors.
 #include "platform/storage/host_fs.h"
 
-#include <atomic>
+#include "platform/kernel/host_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -86,10 +87,8 @@ std::optional<UniqueFd> OpenFile(WideView devicePath, bool read, bool write, DWO
 }
 
 std::optional<std::pair<UniqueFd, std::string>> CreateTemporary(int folder) {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = "~tmp" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)) + ".tmp";
+        std::string name = kernel::host_io::TemporaryName();
         UniqueFd fd(::openat(folder, name.c_str(),
                              O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (fd.IsOpen())
@@ -109,7 +108,7 @@ std::size_t WriteSome(int fd, const void* data, std::size_t size, int* error) {
     std::size_t done = 0;
     *error = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
+        const ssize_t n = kernel::host_io::Write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -325,7 +324,7 @@ BOOL FlushFileBuffers(HANDLE handle) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (::fsync(file->Fd()) != 0) {
+    if (kernel::host_io::Flush(file->Fd()) != 0) {
         SetLastError(storage::detail::ErrorFromErrno(errno));
         return FALSE;
     }

@@ -109,4 +109,10 @@ std::optional<std::pair<UniqueFd, std::string>> CreateTemporary(int folder);
 // Writes all of size bytes; false with the last error set (ERROR_DISK_FULL for a full disk).
 bool WriteAll(int fd, const void* data, std::size_t size);
 
+// Tells the user and the journal ("storage.write_failed" with path and error) that a file could
+// not be replaced and kept its old contents.
+void ReportWriteFailure(WideView devicePath, DWORD error);
+// A few words for a write's error, for people.
+const char* DescribeError(DWORD error);
+
 } // namespace storage::detail

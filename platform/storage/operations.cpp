@@ -1,4 +1,5 @@
 // Whole-file operations on device paths: attributes, copy, move, delete, folders, atomic writes.
+#include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "platform/storage/host_fs.h"
 
@@ -22,7 +23,8 @@ BOOL Fail(DWORD error) {
 // Renames without replacing an entry that appears meanwhile. Host file systems without the
 // atomic form get a check followed by a plain rename.
 bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-    if (::renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (kernel::host_io::RenameAt2(fromFolder, from.c_str(), toFolder, to.c_str(),
+                                   RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
@@ -31,7 +33,7 @@ bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, cons
         errno = EEXIST;
         return false;
     }
-    return ::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
+    return kernel::host_io::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
 }
 
 bool SameInode(const struct stat& a, const struct stat& b) {
@@ -86,16 +88,28 @@ public:
 
     int Fd() const { return fd_.Get(); }
 
+    // The bytes reach the disk before the name does, so that a crash after the rename cannot
+    // leave an empty or partial file under the target's name.
+    bool Flush() {
+        if (kernel::host_io::Flush(fd_.Get()) == 0)
+            return true;
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+
     bool Commit(bool replace) {
-        const bool moved = replace ? ::renameat(target_->folder.Get(), name_.c_str(),
-                                                target_->folder.Get(), target_->name.c_str()) == 0
-                                   : RenameNoReplace(target_->folder.Get(), name_,
-                                                     target_->folder.Get(), target_->name);
+        const int folder = target_->folder.Get();
+        const bool moved = replace ? kernel::host_io::RenameAt(folder, name_.c_str(), folder,
+                                                               target_->name.c_str()) == 0
+                                   : RenameNoReplace(folder, name_, folder, target_->name);
         if (!moved) {
             SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
             return false;
         }
         committed_ = true;
+        // The rename itself lasts only once the folder is on disk too. The file is already in
+        // place either way, so a folder that cannot be flushed fails nothing.
+        ::fsync(folder);
         return true;
     }
 
@@ -120,6 +134,34 @@ bool CheckWritableTarget(const Entry& target) {
 
 } // namespace
 
+namespace storage::detail {
+
+void ReportWriteFailure(WideView devicePath, DWORD error) {
+    const std::string path = WideToUtf8(devicePath);
+    std::fprintf(stderr, "talvo-device: cannot write %s: %s (error %u); the old file is kept\n",
+                 path.c_str(), DescribeError(error), static_cast<unsigned>(error));
+    journal::Write("storage.write_failed", {{"path", devicePath}, {"error", error}});
+}
+
+const char* DescribeError(DWORD error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+        return "the store is full";
+    case ERROR_WRITE_FAULT:
+        return "the store could not be written";
+    case ERROR_ACCESS_DENIED:
+        return "access is denied";
+    case ERROR_PATH_NOT_FOUND:
+        return "the folder is missing";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return "not enough memory";
+    default:
+        return "the write failed";
+    }
+}
+
+} // namespace storage::detail
+
 namespace storage {
 
 bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size) {
@@ -129,17 +171,14 @@ bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size
     if (!target || !CheckWritableTarget(*target))
         return false;
     auto pending = PendingFile::Create(*target);
-    if (!pending || !detail::WriteAll(pending->Fd(), data, size))
-        return false;
-    if (target->Exists())
-        ::fchmod(pending->Fd(), target->info->st_mode & 07777);
-    if (::fsync(pending->Fd()) != 0)
-        return Fail(ErrorFromErrno(errno));
-    if (!pending->Commit(true))
-        return false;
-    // The rename itself lasts only once the folder is on disk too.
-    ::fsync(target->folder.Get());
-    return true;
+    if (pending && detail::WriteAll(pending->Fd(), data, size)) {
+        if (target->Exists())
+            ::fchmod(pending->Fd(), target->info->st_mode & 07777);
+        if (pending->Flush() && pending->Commit(true))
+            return true;
+    }
+    detail::ReportWriteFailure(devicePath, GetLastError());
+    return false;
 }
 
 std::optional<std::string> ReadWholeFile(WideView devicePath, std::size_t limit) {
@@ -230,11 +269,19 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     ::fcntl(in.Get(), F_SETFL, ::fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
 
     auto pending = PendingFile::Create(*target);
-    if (!pending || !CopyContents(in.Get(), pending->Fd()))
+    if (pending)
+        ::fchmod(pending->Fd(), info.st_mode & 0777);
+    const bool copied = pending && CopyContents(in.Get(), pending->Fd()) && pending->Flush() &&
+                        pending->Commit(!failIfExists);
+    if (!copied) {
+        // A copy refused because the target appeared meanwhile is the caller's answer, not a
+        // failure of the store.
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS)
+            storage::detail::ReportWriteFailure(to, error);
+        SetLastError(error);
         return FALSE;
-    ::fchmod(pending->Fd(), info.st_mode & 0777);
-    if (!pending->Commit(!failIfExists))
-        return FALSE;
+    }
     journal::Write("file.copy", {{"from", from}, {"to", to}});
     return TRUE;
 }
@@ -275,7 +322,8 @@ BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags) {
             return Fail(ERROR_ALREADY_EXISTS);
         if (!target->IsFile() || source->IsFolder() || storage::detail::IsReadOnly(*target->info))
             return Fail(ERROR_ACCESS_DENIED);
-        moved = ::renameat(fromFolder, source->name.c_str(), toFolder, target->name.c_str()) == 0;
+        moved = kernel::host_io::RenameAt(fromFolder, source->name.c_str(), toFolder,
+                                          target->name.c_str()) == 0;
     }
     if (!moved)
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));

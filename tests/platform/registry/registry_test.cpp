@@ -1,17 +1,24 @@
 // The registry calls and the registry file behind them.
 #include "platform/registry/registry.h"
 
+#include "platform/kernel/host_io.h"
+#include "platform/kernel/journal.h"
 #include "platform/registry/registry_data.h"
 #include "platform/text/wide.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+using registry::Root;
 
 constexpr const WCHAR* kOsmik = u"\\software\\Osmik";
 
@@ -22,6 +29,13 @@ protected:
 
     std::filesystem::path File() const { return folder.Path() / "registry.reg"; }
     std::string FileText() const { return folder.ReadFile("registry.reg"); }
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     static HKEY Create(HKEY root, const WCHAR* path, DWORD* disposition = nullptr) {
         HKEY key = nullptr;
@@ -182,7 +196,7 @@ TEST_F(RegistryTest, EveryChangeReachesTheFileAndReadsBackAfterReopening) {
     EXPECT_EQ(registry::FormatRegText(parsed), written);
     EXPECT_NE(written.find("\"RowsNum\"=dword:00000014"), std::string::npos) << written;
     EXPECT_NE(written.find("\"Blob\"=hex:00,7f,ff"), std::string::npos) << written;
-    EXPECT_FALSE(std::filesystem::exists(File().string() + ".tmp"));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"registry.reg"}) << "a temporary stayed behind";
 
     registry::Close();
     ASSERT_TRUE(registry::Open(File(), nullptr));
@@ -383,6 +397,95 @@ TEST_F(RegistryTest, ChangesInABatchAreSavedWhenItEnds) {
     EXPECT_NE(FileText().find("\"Delay\"=dword:000001f4"), std::string::npos);
 }
 
+TEST_F(RegistryTest, ASaveThatFailsKeepsTheOldFileSaysSoOnceAndTheNextSaveMakesItGood) {
+    HKEY key = Create(HKEY_CURRENT_USER, kOsmik);
+    SetDword(key, u"Delay", 1);
+    const std::string old = FileText();
+    const auto savedDelay = [&] {
+        registry::RegistryData parsed;
+        EXPECT_TRUE(registry::ParseRegText(FileText(), parsed, nullptr)) << FileText();
+        const auto* value = parsed.FindValue(Root::CurrentUser, u"software\\osmik", u"Delay");
+        return value ? value->data.at(0) : -1;
+    };
+
+    // Each step of the save in turn (the write, the flush, the rename) fails as a full store
+    // would; the file keeps its old text and the failure is told.
+    int stepsFailed = 0;
+    for (std::uint64_t step = 1;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        journal::ClearRecent();
+        const std::uint64_t before = kernel::host_io::FailuresInjected();
+        kernel::host_io::FailStep(step);
+        SetDword(key, u"Delay", 2);
+        kernel::host_io::FailStep(0);
+        if (kernel::host_io::FailuresInjected() == before) {
+            EXPECT_EQ(savedDelay(), 2);
+            break;
+        }
+        ++stepsFailed;
+        EXPECT_EQ(FileText(), old);
+        EXPECT_EQ(Listing(), std::vector<std::string>{"registry.reg"});
+        const auto lines = journal::Recent();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("\"event\":\"storage.write_failed\",\"path\":\"" + File().string() +
+                                "\",\"error\":112"),
+                  std::string::npos)
+            << lines[0];
+        // The change is kept and saved with the next save that works.
+        EXPECT_TRUE(registry::Flush());
+        EXPECT_EQ(savedDelay(), 2);
+        SetDword(key, u"Delay", 1);
+        ASSERT_EQ(FileText(), old);
+    }
+    EXPECT_GE(stepsFailed, 3) << "the write, the flush and the rename are each a step";
+
+    // While the store stays full every change fails to save; it is told once.
+    const std::string saved = FileText();
+    journal::ClearRecent();
+    for (DWORD delay : {7u, 8u, 9u}) {
+        kernel::host_io::FailStep(1);
+        SetDword(key, u"Delay", delay);
+    }
+    kernel::host_io::FailStep(0);
+    EXPECT_EQ(journal::Recent().size(), 1u);
+    EXPECT_EQ(FileText(), saved);
+    EXPECT_TRUE(registry::Flush());
+    EXPECT_EQ(savedDelay(), 9);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, TwoProcessesSavingOneFileNeverLeaveItEmptyOrDamaged) {
+    // Each save writes some 50 KB, so that two saves of the two processes overlap.
+    const std::vector<BYTE> blob(16 * 1024, 0xA5);
+    HKEY key = Create(HKEY_CURRENT_USER, kOsmik);
+    RegSetValueExW(key, u"Blob", 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size()));
+    constexpr int kSaves = 150;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (DWORD i = 0; i < kSaves; ++i)
+            RegSetValueExW(key, u"Child", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4);
+        ::_exit(0);
+    }
+    int damaged = 0;
+    std::string example;
+    for (DWORD i = 0; i < kSaves; ++i) {
+        SetDword(key, u"Parent", i);
+        registry::RegistryData parsed;
+        const std::string text = FileText();
+        if (!registry::ParseRegText(text, parsed, nullptr) ||
+            !parsed.FindValue(Root::CurrentUser, u"software\\osmik", u"Blob")) {
+            ++damaged;
+            example = text.substr(0, 80);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(damaged, 0) << "the file was seen damaged, as: \"" << example << "\"";
+    EXPECT_EQ(Listing(), std::vector<std::string>{"registry.reg"});
+    RegCloseKey(key);
+}
+
 class RegistryFileTest : public testing::Test {
 protected:
     void TearDown() override { registry::Close(); }
@@ -458,6 +561,48 @@ TEST_F(RegistryFileTest, AUtf16FileWithAByteOrderMarkLoads) {
     EXPECT_EQ(WideStr(skin), u"\\Program Files\\Скин.cfg");
     EXPECT_EQ(size, (WideLength(skin) + 1) * 2);
     RegCloseKey(key);
+}
+
+TEST_F(RegistryFileTest, AnEmptyFileIsDamagedButAMissingOneIsANewRegistry) {
+    const auto file = folder.Path() / "registry.reg";
+    std::string report;
+    EXPECT_TRUE(registry::Open(file, &report));
+    EXPECT_EQ(report, "");
+    registry::Close();
+
+    for (const char* empty : {"", "\r\n"}) {
+        SCOPED_TRACE(std::string("\"") + empty + "\"");
+        std::filesystem::remove_all(folder.Path());
+        folder.WriteFile("registry.reg", empty);
+        EXPECT_FALSE(registry::Open(file, &report));
+        EXPECT_NE(report.find("empty"), std::string::npos) << report;
+        EXPECT_NE(report.find(file.string() + ".damaged-1"), std::string::npos) << report;
+        EXPECT_EQ(folder.ReadFile("registry.reg.damaged-1"), empty);
+        registry::Close();
+    }
+}
+
+TEST_F(RegistryFileTest, AFileOfTheOlderExportFormatLoadsAndIsSavedInOurs) {
+    folder.WriteFile("registry.reg", "REGEDIT4\r\n\r\n"
+                                     "[HKEY_CURRENT_USER\\Software\\Osmik]\r\n"
+                                     "\"SkinName\"=\"\\\\Program Files\\\\Caf\xE9.cfg\"\r\n"
+                                     "\"RowsNum\"=dword:00000007\r\n");
+    std::string report;
+    ASSERT_TRUE(registry::Open(folder.Path() / "registry.reg", &report)) << report;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kOsmik, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    WCHAR skin[64] = {};
+    DWORD size = sizeof skin;
+    ASSERT_EQ(
+        RegQueryValueExW(key, u"SkinName", nullptr, nullptr, reinterpret_cast<BYTE*>(skin), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(WideStr(skin), u"\\Program Files\\Café.cfg");
+    const DWORD rows = 8;
+    RegSetValueExW(key, u"RowsNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&rows), 4);
+    RegCloseKey(key);
+    const std::string saved = folder.ReadFile("registry.reg");
+    EXPECT_TRUE(saved.starts_with("Windows Registry Editor Version 5.00\r\n")) << saved;
+    EXPECT_NE(saved.find("Café.cfg"), std::string::npos) << saved;
 }
 
 } // namespace

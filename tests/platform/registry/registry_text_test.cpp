@@ -241,11 +241,36 @@ TEST(RegistryTextTest, EncodingsLineEndsAndLenientSpellingsAreRead) {
         EXPECT_EQ(value->type, REG_DWORD);
         EXPECT_EQ(value->data, Bytes({0xF4, 1, 0, 0}));
     }
+}
 
-    for (const std::string empty : {"", "\r\n  \n", "\xEF\xBB\xBF", "\xFF\xFE"}) {
-        RegistryData data;
-        EXPECT_TRUE(ParseRegText(empty, data, nullptr));
-    }
+TEST(RegistryTextTest, TheOlderExportFormatReadsItsTextInTheWesternCodePage) {
+    // "café €5" in the code page's single bytes, quoted and as hex of types 1, 2 and 7.
+    const std::string older = "REGEDIT4\r\n\r\n"
+                              "[HKEY_CURRENT_USER\\Software\\Osmik]\r\n"
+                              "\"Name\"=\"caf\xE9 \x80\x35\"\r\n"
+                              "\"RowsNum\"=dword:00000007\r\n"
+                              "\"Text\"=hex(1):63,61,66,e9,00\r\n"
+                              "\"Path\"=hex(2):25,54,45,4d,50,25,00\r\n"
+                              "\"List\"=hex(7):61,00,62,00,00\r\n"
+                              "\"Blob\"=hex:e9,00\r\n";
+    const RegistryData data = MustParse(older);
+    const auto value = [&](WideView name) {
+        return data.FindValue(Root::CurrentUser, u"Software\\Osmik", name);
+    };
+    ASSERT_NE(value(u"Name"), nullptr);
+    EXPECT_EQ(value(u"Name")->data, TextBytes(u"café €5"));
+    EXPECT_EQ(value(u"RowsNum")->data, Bytes({7, 0, 0, 0}));
+    EXPECT_EQ(value(u"Text")->data, TextBytes(u"café"));
+    EXPECT_EQ(value(u"Path")->type, REG_EXPAND_SZ);
+    EXPECT_EQ(value(u"Path")->data, TextBytes(u"%TEMP%"));
+    EXPECT_EQ(value(u"List")->data, Bytes({'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(value(u"Blob")->data, Bytes({0xE9, 0}));
+
+    // What is written again is the format of our own, and reads back to the same values.
+    const std::string written = FormatRegText(data);
+    EXPECT_TRUE(written.starts_with("Windows Registry Editor Version 5.00\r\n")) << written;
+    EXPECT_NE(written.find("\"Name\"=\"café €5\""), std::string::npos) << written;
+    EXPECT_EQ(FormatRegText(MustParse(written)), written);
 }
 
 TEST(RegistryTextTest, MalformedTextIsRejectedWithItsLine) {
@@ -256,7 +281,13 @@ TEST(RegistryTextTest, MalformedTextIsRejectedWithItsLine) {
         deep += "\\a";
     deep += "]\n";
     const std::pair<std::string, std::string> cases[] = {
-        {"REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n", "line 1:"},
+        // Even a registry without keys has its header: a file with nothing in it is one whose
+        // writing never ended.
+        {"", "line 1: the file is empty"},
+        {"\r\n  \n", "line 1: the file is empty"},
+        {"\xEF\xBB\xBF", "line 1: the file is empty"},
+        {"\xFF\xFE", "line 1: the file is empty"},
+        {"REGEDIT5\n\n[HKEY_CURRENT_USER\\K]\n", "line 1:"},
         {"\n" + header, "line 1:"},
         {header + "\"v\"=dword:1\n", "line 3:"},
         {header + "[HKEY_CLASSES_ROOT\\K]\n", "line 3:"},

@@ -1,6 +1,9 @@
 // Whole-file operations: copy, move, delete, folders, atomic writes, whole reads, the journal.
+#include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "tests/platform/storage/storage_fixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -174,6 +177,59 @@ TEST_F(OperationsTest, AtomicWriteReplacesWholeAndKeepsTheFileMode) {
     EXPECT_FALSE(storage::WriteFileAtomically(u"\\missing\\x.dat", "x", 1));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"Program Files", "folder"}));
+}
+
+TEST_F(OperationsTest, EveryStepOfAReplaceCanFailAndLeavesTheOldFileWholeAndSaysSo) {
+    // Big enough that the copy takes several writes.
+    const std::string fresh(200 * 1024, 'n');
+    const struct {
+        const char* what;
+        std::function<bool()> replace;
+    } cases[] = {
+        {"atomic write",
+         [&] {
+             return storage::WriteFileAtomically(u"\\Program Files\\Talvo\\Osmik.lnk", fresh.data(),
+                                                 fresh.size());
+         }},
+        {"copy",
+         [] {
+             return CopyFileW(u"\\Program Files\\Talvo\\fresh.bin",
+                              u"\\Program Files\\Talvo\\Osmik.lnk", FALSE) != FALSE;
+         }},
+    };
+    for (const auto& c : cases) {
+        int stepsFailed = 0;
+        for (std::uint64_t step = 1;; ++step) {
+            SCOPED_TRACE(std::string(c.what) + ", step " + std::to_string(step));
+            Write("Program Files/Talvo/Osmik.lnk", "old shortcut");
+            Write("Program Files/Talvo/fresh.bin", fresh);
+            journal::ClearRecent();
+            const std::uint64_t before = kernel::host_io::FailuresInjected();
+            kernel::host_io::FailStep(step);
+            const bool replaced = c.replace();
+            const DWORD error = GetLastError();
+            kernel::host_io::FailStep(0);
+            EXPECT_EQ(Listing("Program Files/Talvo"),
+                      (std::vector<std::string>{"Osmik.lnk", "fresh.bin"}));
+            if (kernel::host_io::FailuresInjected() == before) {
+                EXPECT_TRUE(replaced);
+                EXPECT_EQ(Read("Program Files/Talvo/Osmik.lnk"), fresh);
+                break;
+            }
+            ++stepsFailed;
+            EXPECT_FALSE(replaced);
+            EXPECT_EQ(error, ERROR_DISK_FULL);
+            EXPECT_EQ(Read("Program Files/Talvo/Osmik.lnk"), "old shortcut");
+            const auto lines = journal::Recent();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(R"("event":"storage.write_failed",)"
+                                    R"("path":"\\Program Files\\Talvo\\Osmik.lnk",)"
+                                    R"("error":112)"),
+                      std::string::npos)
+                << lines[0];
+        }
+        EXPECT_GE(stepsFailed, 3) << c.what << ": the write, the flush and the rename";
+    }
 }
 
 TEST_F(OperationsTest, ReadWholeFileHonoursTheLimit) {

@@ -1,0 +1,34 @@
+// The host calls that change files on the host's disk (writes, renames, flushes), counted in one
+// place so that a test can make any one of them fail as a full disk would, and the names of the
+// temporary files whole-file replacements are written to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kernel::host_io {
+
+// As ::write, ::fsync, ::renameat and ::renameat2; each call is one step. A failed step sets
+// errno as the host call would.
+ssize_t Write(int fd, const void* data, std::size_t size);
+int Flush(int fd);
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to);
+int RenameAt2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+
+// A name for a temporary file beside the one it will replace: "~tmp", the host process id, a
+// counter and a random number, then ".tmp". Two writers in one process or in two processes on
+// the same folder never get the same name.
+std::string TemporaryName();
+bool IsTemporaryName(std::string_view name);
+
+// Test hook: the nth step from now (1 is the next one) fails with ENOSPC, once; 0 disarms. The
+// count covers every thread.
+void FailStep(std::uint64_t nth);
+// The steps taken so far, and how many armed failures have fired.
+std::uint64_t StepsTaken();
+std::uint64_t FailuresInjected();
+
+} // namespace kernel::host_io
