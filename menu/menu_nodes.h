@@ -8,6 +8,8 @@
 #include "platform/controls/tree_view.h"
 #include "platform/types.h"
 
+#include <vector>
+
 class MenuItem;
 
 class MenuNodes {
@@ -47,6 +49,10 @@ public:
     virtual void Select(HTREEITEM node) = 0;
     // Switches repainting off around a batch of changes, and on again.
     virtual void SetRedraw(bool on) = 0;
+    // Every node of the subtree under top, top first, in pre-order as TVM_GETSUBTREEW lists
+    // them (lParam is the node's item); empty for no node. Code that reads a whole menu asks
+    // once; the default asks for each node and link.
+    virtual void Subtree(HTREEITEM top, std::vector<TVSUBTREEITEMW>& out) const;
 
     HTREEITEM Parent(HTREEITEM node) const { return Relative(node, TVGN_PARENT); }
     HTREEITEM FirstChild(HTREEITEM node) const { return Relative(node, TVGN_CHILD); }

@@ -261,36 +261,48 @@ bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEIT
         return true;
     };
 
-    const MenuItem* item = ItemOfNode(node);
+    std::vector<TVSUBTREEITEMW> subtree;
+    nodes->Subtree(node, subtree);
+    if (subtree.empty())
+        return true;
+    const auto itemAt = [&](std::size_t at) {
+        return reinterpret_cast<const MenuItem*>(subtree[at].lParam);
+    };
+    const MenuItem* item = itemAt(0);
     if (!item)
         return true;
     if (!put(node, *item))
         return false;
     if (item->kind != MenuItemKind::Popup)
         return true;
-    // The next child to write at each open level, innermost last; null closes the level.
-    std::vector<HTREEITEM> pending{nodes->FirstChild(node)};
+    // The next child to write at each open level and the end of that level's subtree, innermost
+    // last; a level whose next child is its end is closed.
+    struct Open {
+        std::size_t next;
+        std::size_t end;
+    };
+    std::vector<Open> pending{{1, subtree[0].size}};
     while (!pending.empty()) {
-        HTREEITEM child = pending.back();
-        if (!child) {
+        const std::size_t child = pending.back().next;
+        if (child >= pending.back().end) {
             AppendMenuWord(file, 0);
             pending.pop_back();
             continue;
         }
-        pending.back() = nodes->NextSibling(child);
-        const MenuItem* childItem = ItemOfNode(child);
+        pending.back().next = child + subtree[child].size;
+        const MenuItem* childItem = itemAt(child);
         if (!childItem)
             continue;
         const bool popup = childItem->kind == MenuItemKind::Popup;
         if (popup && static_cast<int>(pending.size()) > kMenuDepthLimit) {
             if (unsaved)
-                *unsaved = child;
+                *unsaved = subtree[child].hItem;
             return false;
         }
-        if (!put(child, *childItem))
+        if (!put(subtree[child].hItem, *childItem))
             return false;
         if (popup)
-            pending.push_back(nodes->FirstChild(child));
+            pending.push_back(Open{child + 1, child + subtree[child].size});
     }
     return true;
 }

@@ -35,11 +35,17 @@ LPCWSTR AsItemData(ULONG_PTR data) {
     return reinterpret_cast<LPCWSTR>(data);
 }
 
-// One build of one menu. A level in progress is kept on an explicit stack, so that no nesting,
-// however deep the editor made it, can exhaust the thread's stack.
+MenuItem* ItemOfEntry(const TVSUBTREEITEMW& entry) {
+    return reinterpret_cast<MenuItem*>(entry.lParam);
+}
+
+// One build of one menu, from the menu's subtree read whole. A level in progress is kept on an
+// explicit stack, so that no nesting, however deep the editor made it, can exhaust the thread's
+// stack.
 class MenuBuilder {
 public:
-    MenuBuilder(MenuTree& tree, MenuIndex index) : tree_(tree), nodes_(*tree.nodes), index_(index) {
+    MenuBuilder(MenuTree& tree, MenuIndex index, const std::vector<TVSUBTREEITEMW>& subtree)
+        : tree_(tree), subtree_(subtree), index_(index) {
         if (Settings* settings = CurrentSettings()) {
             ownerDraw_ = settings->OwnerDrawEnabledOf(index) != 0;
             paging_ = settings->MultiRowsEnabled != 0;
@@ -48,18 +54,22 @@ public:
         LoadResString(more_, IDS_MORE);
     }
 
-    void Build(HTREEITEM root) {
-        BuildEntry(root, nullptr);
+    void Build() {
+        if (subtree_.empty())
+            return;
+        BuildEntry(0, nullptr);
         while (!levels_.empty())
             Step();
     }
 
 private:
-    // A node with children whose entries are being appended: the page they go to now, the row
-    // the next counted entry gets, the tenth counted entry of the page, and the last item
-    // placed, whose bits an owner-drawn "More" entry repeats.
+    // A node with children whose entries are being appended: its next child to place and the
+    // end of its subtree (both entries of the subtree), the page they go to now, the row the
+    // next counted entry gets, the tenth counted entry of the page, and the last item placed,
+    // whose bits an owner-drawn "More" entry repeats.
     struct Level {
-        HTREEITEM next;
+        std::size_t next;
+        std::size_t end;
         HMENU current;
         MenuItem* last;
         int row = 1;
@@ -70,16 +80,16 @@ private:
         return node && (node == tree_.roots[0] || node == tree_.roots[1]);
     }
 
-    // Stamps the node's item and appends its entry to parentMenu (none for the root); a node
-    // with children gets a new submenu and becomes the level being filled.
-    void BuildEntry(HTREEITEM node, HMENU parentMenu) {
-        MenuItem* item = tree_.ItemOfNode(node);
+    // Stamps the entry's item and appends it to parentMenu (none for the root); a node with
+    // children gets a new submenu and becomes the level being filled.
+    void BuildEntry(std::size_t at, HMENU parentMenu) {
+        const TVSUBTREEITEMW& entry = subtree_[at];
+        MenuItem* item = ItemOfEntry(entry);
         if (!item)
             return;
-        HTREEITEM first = nodes_.FirstChild(node);
-        item->Stamp(index_, IsRoot(nodes_.Parent(node)));
-        if (!first) {
-            AppendLeaf(node, *item, parentMenu);
+        item->Stamp(index_, IsRoot(entry.hParent));
+        if (entry.size <= 1) {
+            AppendLeaf(entry.hItem, *item, parentMenu);
             return;
         }
         HMENU submenu = CreatePopupMenu();
@@ -89,11 +99,11 @@ private:
             const auto id = reinterpret_cast<UINT_PTR>(submenu);
             if (ownerDraw_)
                 AppendMenuW(parentMenu, MF_POPUP | MF_OWNERDRAW, id,
-                            AsItemData(reinterpret_cast<ULONG_PTR>(node)));
+                            AsItemData(reinterpret_cast<ULONG_PTR>(entry.hItem)));
             else
                 AppendMenuW(parentMenu, MF_POPUP, id, item->caption.Text());
         }
-        levels_.push_back(Level{first, submenu, item});
+        levels_.push_back(Level{at + 1, at + entry.size, submenu, item});
     }
 
     void AppendLeaf(HTREEITEM node, const MenuItem& item, HMENU menu) {
@@ -121,19 +131,18 @@ private:
     // Places the next child of the innermost level, or closes that level.
     void Step() {
         Level& level = levels_.back();
-        HTREEITEM child = level.next;
-        if (!child) {
+        const std::size_t child = level.next;
+        if (child >= level.end) {
             levels_.pop_back();
             return;
         }
-        level.next = nodes_.NextSibling(child);
-        if (paging_ && level.row == rows_ && level.next)
+        level.next = child + subtree_[child].size;
+        if (paging_ && level.row == rows_ && level.next < level.end)
             BreakPage(level);
 
-        MenuItem* item = tree_.ItemOfNode(child);
-        if (item) {
+        if (MenuItem* item = ItemOfEntry(subtree_[child])) {
             level.last = item;
-            if (IsCounted(child, *item)) {
+            if (IsCounted(subtree_[child], *item)) {
                 item->SetPosition(level.row);
                 if (level.row == 10)
                     level.tenth = item;
@@ -146,10 +155,10 @@ private:
     }
 
     // Separators and pop-ups without children take no row.
-    bool IsCounted(HTREEITEM node, const MenuItem& item) const {
-        if (nodes_.ImageOf(node) == kImageSeparator)
+    static bool IsCounted(const TVSUBTREEITEMW& entry, const MenuItem& item) {
+        if (entry.iImage == kImageSeparator)
             return false;
-        return !(item.kind == MenuItemKind::Popup && !nodes_.FirstChild(node));
+        return !(item.kind == MenuItemKind::Popup && entry.size <= 1);
     }
 
     // Ends the current page with a "More" entry that opens the next one.
@@ -169,7 +178,7 @@ private:
     }
 
     MenuTree& tree_;
-    MenuNodes& nodes_;
+    const std::vector<TVSUBTREEITEMW>& subtree_;
     const MenuIndex index_;
     bool ownerDraw_ = false;
     bool paging_ = false;
@@ -178,19 +187,12 @@ private:
     std::vector<Level> levels_;
 };
 
-// Every node of the subtree, children before their parents.
-std::vector<HTREEITEM> SubtreeBottomUp(const MenuNodes& nodes, HTREEITEM top) {
-    std::vector<HTREEITEM> order;
-    std::vector<HTREEITEM> pending{top};
-    while (!pending.empty()) {
-        HTREEITEM node = pending.back();
-        pending.pop_back();
-        order.push_back(node);
-        for (HTREEITEM child = nodes.FirstChild(node); child; child = nodes.NextSibling(child))
-            pending.push_back(child);
-    }
-    // Reversed, each node follows all of its descendants.
-    return {order.rbegin(), order.rend()};
+// Destroys the submenus of every node of a subtree, children before their parents: in reverse
+// pre-order each node follows all of its descendants.
+void ReleaseSubmenus(const std::vector<TVSUBTREEITEMW>& subtree) {
+    for (auto entry = subtree.rbegin(); entry != subtree.rend(); ++entry)
+        if (MenuItem* item = ItemOfEntry(*entry))
+            item->ReleaseSubmenu();
 }
 
 } // namespace
@@ -198,17 +200,21 @@ std::vector<HTREEITEM> SubtreeBottomUp(const MenuNodes& nodes, HTREEITEM top) {
 void MenuTree::ReleaseMenus(HTREEITEM node) {
     if (!node)
         return;
-    for (HTREEITEM each : SubtreeBottomUp(*nodes, node))
-        if (MenuItem* item = ItemOfNode(each))
-            item->ReleaseSubmenu();
+    std::vector<TVSUBTREEITEMW> subtree;
+    nodes->Subtree(node, subtree);
+    ReleaseSubmenus(subtree);
 }
 
 void MenuTree::BuildMenu(MenuIndex index) {
     HTREEITEM root = roots[static_cast<int>(index) == 0 ? 0 : 1];
     if (!root)
         return;
-    ReleaseMenus(root);
-    MenuBuilder(*this, index).Build(root);
+    // Releasing and building read nothing of the tree that the other changes, so one reading
+    // serves both.
+    std::vector<TVSUBTREEITEMW> subtree;
+    nodes->Subtree(root, subtree);
+    ReleaseSubmenus(subtree);
+    MenuBuilder(*this, index, subtree).Build();
 }
 
 HMENU MenuTree::MenuToTrack(MenuIndex index) const {

@@ -4,6 +4,8 @@
 #include "menu/menu_item.h"
 #include "platform/text/wide.h"
 
+#include <utility>
+
 HTREEITEM TreeViewMenuNodes::InsertNode(HTREEITEM parent, HTREEITEM insertAfter, const WCHAR* text,
                                         int image, MenuItem* item) {
     TVINSERTSTRUCTW insert{};
@@ -124,4 +126,11 @@ void TreeViewMenuNodes::Select(HTREEITEM node) {
 
 void TreeViewMenuNodes::SetRedraw(bool on) {
     SendMessageW(tree_, WM_SETREDRAW, on ? TRUE : FALSE, 0);
+}
+
+void TreeViewMenuNodes::Subtree(HTREEITEM top, std::vector<TVSUBTREEITEMW>& out) const {
+    TVSUBTREEW subtree{top, std::move(out)};
+    if (!top || !TreeView_GetSubtree(tree_, &subtree))
+        subtree.items.clear();
+    out = std::move(subtree.items);
 }

@@ -26,6 +26,7 @@ public:
     void SetState(HTREEITEM node, UINT state, UINT mask) override;
     void Select(HTREEITEM node) override;
     void SetRedraw(bool on) override;
+    void Subtree(HTREEITEM top, std::vector<TVSUBTREEITEMW>& out) const override;
 
 private:
     HWND tree_;

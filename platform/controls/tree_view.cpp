@@ -108,6 +108,8 @@ LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnGetItem(reinterpret_cast<TVITEMW*>(lParam));
     case TVM_SETITEMW:
         return OnSetItem(reinterpret_cast<const TVITEMW*>(lParam));
+    case TVM_GETSUBTREEW:
+        return OnGetSubtree(reinterpret_cast<TVSUBTREEW*>(lParam));
     case WM_SETREDRAW:
         return OnSetRedraw(wParam, lParam);
     case WM_SETFONT:
@@ -322,6 +324,40 @@ LRESULT TreeView::OnSetItem(const TVITEMW* request) {
         InvalidateAll();
     else
         InvalidateItem(index);
+    return TRUE;
+}
+
+LRESULT TreeView::OnGetSubtree(TVSUBTREEW* subtree) {
+    if (!subtree)
+        return FALSE;
+    subtree->items.clear();
+    const ItemIndex top = items.Find(subtree->hItem);
+    if (top == kNoItem)
+        return FALSE;
+    // Pre-order without recursion: each entry's size is known once its last descendant is in.
+    std::vector<std::size_t> open;
+    ItemIndex index = top;
+    for (;;) {
+        const Item& item = items[index];
+        subtree->items.push_back(TVSUBTREEITEMW{
+            items.HandleOf(index), item.parent == kTopLevel ? nullptr : items.HandleOf(item.parent),
+            item.param, item.image, 1});
+        if (item.firstChild != kNoItem) {
+            open.push_back(subtree->items.size() - 1);
+            index = item.firstChild;
+            continue;
+        }
+        // Up to the nearest ancestor with a next sibling, closing each level passed.
+        while (index != top && items[index].next == kNoItem) {
+            index = items[index].parent;
+            const std::size_t closed = open.back();
+            open.pop_back();
+            subtree->items[closed].size = static_cast<UINT>(subtree->items.size() - closed);
+        }
+        if (index == top)
+            break;
+        index = items[index].next;
+    }
     return TRUE;
 }
 

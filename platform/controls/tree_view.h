@@ -5,6 +5,7 @@
 #include "platform/gdi/image_list.h"
 
 #include <cstring>
+#include <vector>
 
 // An item of a tree view. Handles are never null, never one of the small values 0 to 3 or
 // 0x800 to 0x803, and never one of the TVI_ markers below, so they can travel as menu item data.
@@ -126,6 +127,8 @@ constexpr UINT TVM_GETITEMHEIGHT = TV_FIRST + 28;
 constexpr UINT TVM_INSERTITEMW = TV_FIRST + 50; // lParam: TVINSERTSTRUCTW; returns the item
 constexpr UINT TVM_GETITEMW = TV_FIRST + 62;    // lParam: TVITEMW with hItem set
 constexpr UINT TVM_SETITEMW = TV_FIRST + 63;
+// This platform's own: the whole subtree under an item in one message, lParam a TVSUBTREEW.
+constexpr UINT TVM_GETSUBTREEW = TV_FIRST + 0x7F;
 
 // Notifications, sent to the parent as WM_NOTIFY with an NMTREEVIEWW.
 constexpr UINT TVN_FIRST = static_cast<UINT>(-400);
@@ -163,6 +166,26 @@ inline BOOL TreeView_DeleteAllItems(HWND tree) {
 inline BOOL TreeView_Expand(HWND tree, HTREEITEM item, UINT action) {
     return static_cast<BOOL>(
         SendMessageW(tree, TVM_EXPAND, action, reinterpret_cast<LPARAM>(item)));
+}
+// One item of a subtree as TVM_GETSUBTREEW lists it, in pre-order: an item's first child
+// follows it, and its next sibling comes size entries after it.
+struct TVSUBTREEITEMW {
+    HTREEITEM hItem;
+    HTREEITEM hParent; // null for an item of the top level
+    LPARAM lParam;
+    int iImage;
+    UINT size; // the items of its subtree, itself included
+};
+// What TVM_GETSUBTREEW fills: every item of the subtree under hItem, hItem first. Code that
+// reads a large tree whole (a menu built from it) asks once instead of once per item and link.
+struct TVSUBTREEW {
+    HTREEITEM hItem;
+    std::vector<TVSUBTREEITEMW> items;
+};
+
+inline BOOL TreeView_GetSubtree(HWND tree, TVSUBTREEW* subtree) {
+    return static_cast<BOOL>(
+        SendMessageW(tree, TVM_GETSUBTREEW, 0, reinterpret_cast<LPARAM>(subtree)));
 }
 inline BOOL TreeView_GetItem(HWND tree, TVITEMW* item) {
     return static_cast<BOOL>(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(item)));

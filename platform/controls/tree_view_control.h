@@ -50,6 +50,7 @@ public:
     LRESULT OnGetItem(TVITEMW* request);
     LRESULT OnSetItem(const TVITEMW* request);
     LRESULT OnGetNextItem(UINT relation, HTREEITEM handle);
+    LRESULT OnGetSubtree(TVSUBTREEW* subtree);
     LRESULT OnSelectItem(UINT relation, HTREEITEM handle);
     LRESULT OnExpand(UINT action, HTREEITEM handle);
     LRESULT OnGetItemRect(BOOL textOnly, RECT* rect);

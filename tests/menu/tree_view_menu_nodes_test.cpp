@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,58 @@ TEST_F(TreeViewMenuTest, DefaultMenusLoadIntoTheControlAndFreeTheirItems) {
     // Destroying the editor deleted both roots; the owner freed every item on the notices.
     EXPECT_EQ(TreeView_GetCount(tree), 0u);
     EXPECT_EQ(deletedItems, 4);
+}
+
+// The control lists a subtree in one message exactly as the node-by-node walk does: pre-order,
+// each entry with its parent, item, image and the size of its own subtree, and nothing past the
+// subtree's last node.
+TEST_F(TreeViewMenuTest, TheSubtreeInOneMessageIsTheOneWalkedNodeByNode) {
+    TreeViewMenuNodes nodes(tree);
+    int nextImage = 20;
+    auto add = [&](HTREEITEM parent, const WCHAR* caption) {
+        return nodes.InsertNode(parent, TVI_LAST, caption, nextImage++,
+                                new MenuItem(caption, u"", u"", MenuItemKind::Command));
+    };
+    HTREEITEM a = add(nullptr, u"A");
+    HTREEITEM b = add(a, u"B");
+    add(b, u"B1");
+    HTREEITEM b2 = add(b, u"B2");
+    add(b2, u"B2a");
+    HTREEITEM c = add(a, u"C");
+    HTREEITEM d = add(a, u"D");
+    add(d, u"D1");
+    add(nullptr, u"E");
+
+    const auto fields = [](const std::vector<TVSUBTREEITEMW>& list) {
+        std::vector<std::tuple<HTREEITEM, HTREEITEM, LPARAM, int, UINT>> out;
+        for (const TVSUBTREEITEMW& entry : list)
+            out.emplace_back(entry.hItem, entry.hParent, entry.lParam, entry.iImage, entry.size);
+        return out;
+    };
+    for (HTREEITEM top : {a, b, b2, c, d}) {
+        std::vector<TVSUBTREEITEMW> listed;
+        std::vector<TVSUBTREEITEMW> walked;
+        nodes.Subtree(top, listed);
+        nodes.MenuNodes::Subtree(top, walked);
+        EXPECT_EQ(fields(listed), fields(walked));
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(listed.front().hItem, top);
+        EXPECT_EQ(listed.front().size, listed.size());
+    }
+    std::vector<TVSUBTREEITEMW> whole;
+    nodes.Subtree(a, whole);
+    ASSERT_EQ(whole.size(), 8u);
+    EXPECT_EQ(whole[1].hItem, b);
+    EXPECT_EQ(whole[1].size, 4u);
+    EXPECT_EQ(whole[5].hItem, c); // B's next sibling, four entries on
+    EXPECT_EQ(whole[5].hParent, a);
+    EXPECT_EQ(whole[0].hParent, nullptr);
+
+    nodes.Subtree(nullptr, whole);
+    EXPECT_TRUE(whole.empty());
+    nodes.DeleteNode(c);
+    nodes.Subtree(c, whole);
+    EXPECT_TRUE(whole.empty()) << "a deleted node has no subtree";
 }
 
 } // namespace
