@@ -156,9 +156,10 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
         WideStr name;
         WideStr argument;
         const bool commandMarkup = SplitMarkup(command, name, argument);
+        // The tag may stand in the description of a line without a command.
         const bool tagLine =
             (commandMarkup && name == u"tag") ||
-            (fields->size() == 1 && SplitMarkup(description, name, argument) && name == u"tag");
+            (command.empty() && SplitMarkup(description, name, argument) && name == u"tag");
         if (tagLine) {
             if (auto found = tags.find(argument); found != tags.end())
                 return fail(number, "^tag(" + Utf8(argument) + ") again; the first is on line " +

@@ -49,7 +49,8 @@ TEST(CsvImportTest, ASubmenuOpenedTwiceIsCopiedAndAFirstTagIsTheRoot) {
     const CsvImport imported = ImportCsvMenu("^tag(main)\n"
                                              "A,^checkout(x)\n"
                                              "B,^root(x)\n"
-                                             "^tag(x)\n"
+                                             // A tag line may end in an empty command.
+                                             "^tag(x),\n"
                                              "X,x\n"
                                              "^tag(unused)\n"
                                              "U,u\n",
