@@ -6,8 +6,11 @@
 #include "platform/controls/clipboard.h"
 #include "platform/controls/control_support.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/edit_layout.h"
+#include "platform/window/window_manager.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace controls {
@@ -36,13 +39,16 @@ struct EditState {
     // before the box handled either.
     bool shiftDown = false;
     bool controlDown = false;
-    // The state before the last change, for undo.
+    // Undo of the last change: the units [undoStart, undoStart + undoLength) of the text go
+    // back to undoText, and the selection to what it was.
     bool canUndo = false;
+    std::size_t undoStart = 0;
+    std::size_t undoLength = 0;
     WideStr undoText;
     std::size_t undoAnchor = 0;
     std::size_t undoCaret = 0;
-    // The right edge of every unit of the shown text, in pixels; valid while measured is set.
-    std::vector<int> extents;
+    // The shown text measured; valid while measured is set.
+    EditLayout layout;
     bool measured = false;
     int lineHeight = 0;
 
@@ -110,8 +116,11 @@ int Margin() {
     return Scaled(2);
 }
 
-WideStr ShownText(const EditState& state) {
-    return state.passwordChar ? WideStr(state.text.size(), state.passwordChar) : state.text;
+EditLayout::Measurer MeasurerOf(const MeasuringDC& dc) {
+    return [&dc](WideView run, int* extents) {
+        GetTextExtentExPointW(dc.Get(), run.data(), static_cast<int>(run.size()), 0, nullptr,
+                              extents, nullptr);
+    };
 }
 
 void Measure(HWND window, EditState& state) {
@@ -119,23 +128,36 @@ void Measure(HWND window, EditState& state) {
         return;
     MeasuringDC dc(FontOf(window));
     state.lineHeight = dc.LineHeight();
-    const WideStr shown = ShownText(state);
-    state.extents.assign(shown.size(), 0);
-    if (!shown.empty())
-        GetTextExtentExPointW(dc.Get(), shown.c_str(), static_cast<int>(shown.size()), 0, nullptr,
-                              state.extents.data(), nullptr);
+    state.layout.Build(state.text, state.passwordChar, MeasurerOf(dc));
     state.measured = true;
+}
+
+// The units [start, start + inserted) of the text replaced removed units: only the text around
+// them is measured again, so that a key costs the same in a long text as in a short one.
+void MeasureChange(HWND window, EditState& state, std::size_t start, std::size_t removed,
+                   std::size_t inserted) {
+    if (!state.measured)
+        return;
+    MeasuringDC dc(FontOf(window));
+    state.layout.Replace(state.text, state.passwordChar, start, removed, inserted, MeasurerOf(dc));
 }
 
 // The x of the boundary before unit index, from the start of the text.
 int TextX(const EditState& state, std::size_t index) {
-    if (index == 0 || state.extents.empty())
-        return 0;
-    return state.extents[std::min(index, state.extents.size()) - 1];
+    return state.layout.X(index);
 }
 
 int TextWidth(const EditState& state) {
-    return TextX(state, state.text.size());
+    return state.layout.Width();
+}
+
+// The first boundary whose x is at least x, or the text's length + 1 when none is.
+std::size_t FirstBoundaryAtOrPast(const EditState& state, int x) {
+    std::size_t index = state.layout.FirstAtOrPast(x);
+    // Both units of a surrogate pair end at the same x: the boundary is after the pair.
+    if (index <= state.text.size() && OnBoundary(state.text, index) != index)
+        ++index;
+    return index;
 }
 
 int AreaWidth(HWND window) {
@@ -165,21 +187,19 @@ int TextTop(HWND window, const EditState& state) {
     return std::max(0, (static_cast<int>(client.bottom) - state.lineHeight) / 2);
 }
 
-// The boundary nearest to a client x.
+// The boundary nearest to a client x; of two as near, the first.
 std::size_t IndexAt(HWND window, EditState& state, int x) {
     Measure(window, state);
     const int textX = x - TextOrigin(window, state);
-    std::size_t best = 0;
-    int bestDistance = std::abs(textX);
-    for (std::size_t i = 0; i < state.text.size();) {
-        i = NextBoundary(state.text, i);
-        const int distance = std::abs(textX - TextX(state, i));
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    const std::size_t after = FirstBoundaryAtOrPast(state, textX);
+    if (after == 0)
+        return 0;
+    // The nearest boundary left of textX: the first one at the x of the boundary before after.
+    const int beforeX = TextX(state, PreviousBoundary(state.text, after));
+    const std::size_t before = FirstBoundaryAtOrPast(state, beforeX);
+    if (after > state.text.size() || textX - beforeX <= TextX(state, after) - textX)
+        return before;
+    return after;
 }
 
 // Scrolls sideways so that the caret is inside the box; with the text fitting, not at all.
@@ -201,12 +221,45 @@ void KeepCaretVisible(HWND window, EditState& state) {
 
 // Changing the text.
 
+// Shows a changed text; the layout is already up to date or was dropped.
 void Changed(HWND window, EditState& state) {
-    state.measured = false;
-    // The window's own copy of the text, which other threads read.
-    DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.text.c_str()));
     KeepCaretVisible(window, state);
     InvalidateRect(window, nullptr, FALSE);
+}
+
+// The window's own copy of the text, which other threads read, changed as the box's text was:
+// copying the whole text on each key would make typing cost more the longer the text.
+void ChangeWindowCopy(HWND window, const EditState& state, std::size_t start, std::size_t removed,
+                      WideView inserted) {
+    std::lock_guard guard(window::WindowLock());
+    window::Window* own = window::Find(window);
+    if (!own)
+        return;
+    if (own->text.size() + inserted.size() == state.text.size() + removed)
+        own->text.replace(start, removed, inserted);
+    else
+        own->text = state.text;
+}
+
+// Replaces the units [start, start + removed) with inserted and puts the selection at anchor
+// and caret. The change that would take it back is kept for undo, rather than a copy of the
+// whole text, so that a key costs the same in a long text as in a short one.
+void ChangeText(HWND window, EditState& state, std::size_t start, std::size_t removed,
+                WideView inserted, std::size_t anchor, std::size_t caret) {
+    WideStr removedText = state.text.substr(start, removed);
+    state.text.replace(start, removed, inserted);
+    ChangeWindowCopy(window, state, start, removed, inserted);
+    state.canUndo = true;
+    state.undoStart = start;
+    state.undoLength = inserted.size();
+    state.undoText = std::move(removedText);
+    state.undoAnchor = state.anchor;
+    state.undoCaret = state.caret;
+    state.anchor = anchor;
+    state.caret = caret;
+    state.modified = true;
+    MeasureChange(window, state, start, removed, inserted.size());
+    Changed(window, state);
 }
 
 void Redraw(HWND window, EditState& state) {
@@ -214,25 +267,22 @@ void Redraw(HWND window, EditState& state) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void RememberForUndo(EditState& state) {
-    state.canUndo = true;
-    state.undoText = state.text;
-    state.undoAnchor = state.anchor;
-    state.undoCaret = state.caret;
-}
-
-// The units of insert that fit beside the text that stays, given the limit and, without
+// The units of insert that fit in place of the selection, given the limit and, without
 // sideways scrolling, the width of the box.
-std::size_t FittingLength(HWND window, EditState& state, const WideStr& kept, std::size_t at,
-                          const WideStr& insert) {
+std::size_t FittingLength(HWND window, EditState& state, const WideStr& insert) {
+    const std::size_t at = state.SelectionStart();
+    const std::size_t keptLength = state.text.size() - (state.SelectionEnd() - at);
     std::size_t count =
-        std::min(insert.size(), state.limit > kept.size() ? state.limit - kept.size() : 0);
+        std::min(insert.size(), state.limit > keptLength ? state.limit - keptLength : 0);
     if (count < insert.size() && count > 0 && IsLowSurrogate(insert[count]))
         --count;
     if (HasStyle(window, ES_AUTOHSCROLL) || count == 0)
         return count;
+    // Here the whole text fits in the box, so measuring it is cheap.
     MeasuringDC dc(FontOf(window));
     const int area = AreaWidth(window);
+    WideStr kept = state.text;
+    kept.erase(at, state.SelectionEnd() - at);
     while (count > 0) {
         WideStr candidate = kept;
         candidate.insert(at, insert, 0, count);
@@ -262,10 +312,7 @@ bool ReplaceSelection(HWND window, EditState& state, WideView text, bool typed) 
         else if (style & ES_LOWERCASE)
             c = WideToLower(c);
     }
-    const std::size_t start = state.SelectionStart();
-    WideStr kept = state.text;
-    kept.erase(start, state.SelectionEnd() - start);
-    const std::size_t fitting = FittingLength(window, state, kept, start, insert);
+    const std::size_t fitting = FittingLength(window, state, insert);
     const bool cut = fitting < insert.size();
     insert.resize(fitting);
     if (insert.empty() && !state.HasSelection()) {
@@ -273,12 +320,9 @@ bool ReplaceSelection(HWND window, EditState& state, WideView text, bool typed) 
             NotifyParent(window, EN_MAXTEXT);
         return false;
     }
-    RememberForUndo(state);
-    kept.insert(start, insert);
-    state.text = std::move(kept);
-    state.anchor = state.caret = start + insert.size();
-    state.modified = true;
-    Changed(window, state);
+    const std::size_t start = state.SelectionStart();
+    const std::size_t caret = start + insert.size();
+    ChangeText(window, state, start, state.SelectionEnd() - start, insert, caret, caret);
     NotifyParent(window, EN_UPDATE);
     NotifyParent(window, EN_CHANGE);
     if (cut)
@@ -320,11 +364,10 @@ void Paste(HWND window, EditState& state) {
 bool Undo(HWND window, EditState& state) {
     if (!state.canUndo || IsReadOnly(window))
         return false;
-    std::swap(state.text, state.undoText);
-    std::swap(state.anchor, state.undoAnchor);
-    std::swap(state.caret, state.undoCaret);
-    state.modified = true;
-    Changed(window, state);
+    // Undoing keeps the change it undid, so a second undo does it again.
+    const WideStr back = std::move(state.undoText);
+    ChangeText(window, state, state.undoStart, state.undoLength, back, state.undoAnchor,
+               state.undoCaret);
     NotifyParent(window, EN_UPDATE);
     NotifyParent(window, EN_CHANGE);
     return true;
@@ -352,6 +395,8 @@ LRESULT OnSetText(HWND window, EditState& state, LPARAM lParam) {
     state.scroll = 0;
     state.modified = false;
     state.canUndo = false;
+    state.measured = false;
+    DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.text.c_str()));
     Changed(window, state);
     NotifyParent(window, EN_UPDATE);
     NotifyParent(window, EN_CHANGE);
@@ -629,22 +674,25 @@ LRESULT OnGetDlgCode(LPARAM lParam) {
 
 // Painting.
 
-void DrawTextRun(HDC dc, HWND window, const EditState& state, const WideStr& shown,
-                 const RECT& clip, COLORREF colour) {
+void DrawTextRun(HDC dc, HWND window, const EditState& state, const RECT& clip, COLORREF colour) {
     // Only the units that can show inside clip are drawn, so a very long text costs no more
-    // than the box is wide.
+    // than the box is wide: from the first whose right edge is inside clip to the first
+    // boundary at or past its right side.
+    const WideStr& text = state.text;
     const int origin = TextOrigin(window, state);
-    std::size_t first = 0;
-    while (first < shown.size() && origin + TextX(state, first + 1) <= clip.left)
-        first = NextBoundary(shown, first);
-    std::size_t last = first;
-    while (last < shown.size() && origin + TextX(state, last) < clip.right)
-        last = NextBoundary(shown, last);
+    const std::size_t pastLeft = state.layout.FirstAtOrPast(clip.left - origin + 1);
+    if (pastLeft > text.size())
+        return;
+    const std::size_t first = pastLeft == 0 ? 0 : OnBoundary(text, pastLeft - 1);
+    const std::size_t last =
+        std::max(first, std::min(FirstBoundaryAtOrPast(state, clip.right - origin), text.size()));
     if (last <= first)
         return;
+    const WideStr masked(state.passwordChar ? last - first : 0, state.passwordChar);
     SetTextColor(dc, colour);
     ExtTextOutW(dc, origin + TextX(state, first), TextTop(window, state), ETO_CLIPPED, &clip,
-                shown.c_str() + first, static_cast<UINT>(last - first), nullptr);
+                state.passwordChar ? masked.c_str() : text.c_str() + first,
+                static_cast<UINT>(last - first), nullptr);
 }
 
 void OnPaint(HWND window, EditState& state) {
@@ -662,10 +710,8 @@ void OnPaint(HWND window, EditState& state) {
 
     FontSelection font(dc, FontOf(window));
     SetBkMode(dc, TRANSPARENT);
-    const WideStr shown = ShownText(state);
     const RECT area{Margin(), 0, client.right - Margin(), client.bottom};
-    DrawTextRun(dc, window, state, shown, area,
-                GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    DrawTextRun(dc, window, state, area, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 
     const int origin = TextOrigin(window, state);
     const int top = TextTop(window, state);
@@ -676,7 +722,7 @@ void OnPaint(HWND window, EditState& state) {
                        top + state.lineHeight};
         if (selection.right > selection.left) {
             FillSolid(dc, selection, GetSysColor(COLOR_HIGHLIGHT));
-            DrawTextRun(dc, window, state, shown, selection, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            DrawTextRun(dc, window, state, selection, GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
     }
     if (state.focused && !state.HasSelection() && !disabled) {

@@ -3,9 +3,11 @@
 #include "basic_fixture.h"
 
 #include "platform/controls/clipboard.h"
+#include "platform/controls/control_support.h"
 #include "platform/controls/edit.h"
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -218,6 +220,87 @@ TEST_F(EditTest, LongTextScrollsSidewaysToKeepTheCaretInView) {
     EXPECT_GT(length, 3);
     EXPECT_LT(length, 38);
     EXPECT_FALSE(Heard("command 1001 1281").empty());
+}
+
+// A long text as a note has it, with characters the box may not measure apart: an accent on
+// its own, a surrogate pair, CJK.
+WideStr LongNote(std::size_t length) {
+    WideStr text;
+    for (int i = 0; text.size() < length; ++i)
+        text += i % 7 == 3 ? u"cafe\u0301 \U0001F600 \u4E2D\u6587, " : u"milk and bread, ";
+    return text;
+}
+
+TEST_F(EditTest, ChangesToALongTextMeasureAndPaintAsTheWholeTextWould) {
+    HWND edited = MakeEdit(LongNote(2500).c_str(), ES_AUTOHSCROLL | ES_NOHIDESEL | WS_BORDER);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"typing in the middle",
+         [&] {
+             SendMessageW(edited, EM_SETSEL, 1500, 1500);
+             Type(u"eggs, ");
+         }},
+        {"erasing across many runs",
+         [&] {
+             SendMessageW(edited, EM_SETSEL, 1400, 1400);
+             for (int i = 0; i < 150; ++i)
+                 Press(VK_BACK);
+         }},
+        {"deleting a selection that ends inside an accented word",
+         [&] {
+             SendMessageW(edited, EM_SETSEL, 10, 2000);
+             Press(VK_DELETE);
+         }},
+        {"a paste of many lines, which keeps its first",
+         [&] {
+             controls::SetClipboardText(LongNote(1000) + u"\r\nsecond line\r\nthird line");
+             SendMessageW(edited, EM_SETSEL, 600, 620);
+             SendMessageW(edited, WM_PASTE, 0, 0);
+         }},
+        {"undo of the paste", [&] { SendMessageW(edited, EM_UNDO, 0, 0); }},
+        {"undo of the undo", [&] { SendMessageW(edited, EM_UNDO, 0, 0); }},
+        {"typing at the end",
+         [&] {
+             Press(VK_END);
+             Type(u" tea");
+         }},
+    };
+    HWND fresh =
+        Make(WC_EDITW, u"", ES_AUTOHSCROLL | ES_NOHIDESEL | WS_BORDER, 1002, 10, 40, 200, 20);
+    controls::support::MeasuringDC dc(controls::support::FontOf(edited));
+    for (const Step& step : steps) {
+        step.act();
+        Pump();
+        const int length = GetWindowTextLengthW(edited);
+        WideStr text(static_cast<std::size_t>(length) + 1, u'\0');
+        GetWindowTextW(edited, text.data(), length + 1);
+        text.resize(static_cast<std::size_t>(length));
+
+        // Each boundary sits where measuring the whole text puts it.
+        std::vector<int> extents(text.size());
+        GetTextExtentExPointW(dc.Get(), text.c_str(), length, 0, nullptr, extents.data(), nullptr);
+        ASSERT_LT(extents.back(), 0x7FFF) << step.what; // positions come back as 16-bit values
+        SendMessageW(edited, EM_SETSEL, 0, 0);
+        for (std::size_t i = 1; i <= text.size(); i += 37)
+            ASSERT_EQ(XOf(edited, i) - XOf(edited, 0), extents[i - 1]) << step.what << " at " << i;
+
+        // Shown as a box that measured the same text afresh shows it, selection included.
+        SetWindowTextW(fresh, text.c_str());
+        for (HWND box : {edited, fresh}) {
+            SendMessageW(box, EM_SETSEL, 0, 0);
+            SendMessageW(box, EM_SETSEL, 300, 320);
+        }
+        gdi::PixelBuffer screen(window::ScreenWidth(), window::ScreenHeight());
+        Pump();
+        window::ComposeScreen(screen);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(screen.At(10 + x, 10 + y), screen.At(10 + x, 40 + y))
+                    << step.what << " at " << x << "," << y;
+        SendMessageW(edited, EM_SETSEL, 0, 0);
+    }
 }
 
 TEST_F(EditTest, InputModeIsAHintOnly) {
