@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <sys/wait.h>
 #include <thread>
@@ -454,35 +455,54 @@ TEST_F(RegistryTest, ASaveThatFailsKeepsTheOldFileSaysSoOnceAndTheNextSaveMakesI
     RegCloseKey(key);
 }
 
-TEST_F(RegistryTest, TwoProcessesSavingOneFileNeverLeaveItEmptyOrDamaged) {
-    // Each save writes some 50 KB, so that two saves of the two processes overlap.
-    const std::vector<BYTE> blob(16 * 1024, 0xA5);
+TEST_F(RegistryTest, ASaveNeverWritesIntoTheTemporaryFileOfAnotherProcess) {
+    // A second process saves big texts over and over; it is stopped while one of its saves has
+    // its temporary file beside registry.reg, whatever that file is called.
     HKEY key = Create(HKEY_CURRENT_USER, kOsmik);
-    RegSetValueExW(key, u"Blob", 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size()));
-    constexpr int kSaves = 150;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        for (DWORD i = 0; i < kSaves; ++i)
-            RegSetValueExW(key, u"Child", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4);
-        ::_exit(0);
-    }
-    int damaged = 0;
-    std::string example;
-    for (DWORD i = 0; i < kSaves; ++i) {
-        SetDword(key, u"Parent", i);
-        registry::RegistryData parsed;
-        const std::string text = FileText();
-        if (!registry::ParseRegText(text, parsed, nullptr) ||
-            !parsed.FindValue(Root::CurrentUser, u"software\\osmik", u"Blob")) {
-            ++damaged;
-            example = text.substr(0, 80);
+    SetDword(key, u"Start", 1);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const std::vector<BYTE> blob(registry::kMaxValueBytes, 0x5A);
+        for (DWORD i = 0;; ++i) {
+            registry::SaveBatch batch;
+            for (int n = 0; n < 40; ++n) {
+                const WideStr name = u"Blob" + Utf8ToWide(std::to_string(n));
+                RegSetValueExW(key, name.c_str(), 0, REG_BINARY, blob.data(),
+                               static_cast<DWORD>(blob.size()));
+            }
+            SetDword(key, u"Round", i);
         }
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(damaged, 0) << "the file was seen damaged, as: \"" << example << "\"";
-    EXPECT_EQ(Listing(), std::vector<std::string>{"registry.reg"});
+    std::filesystem::path temporary;
+    std::string itsBytes;
+    for (int attempt = 0; attempt < 20000 && temporary.empty(); ++attempt) {
+        for (const std::string& name : Listing()) {
+            if (name == "registry.reg")
+                continue;
+            ::kill(other, SIGSTOP);
+            ::waitpid(other, nullptr, WUNTRACED);
+            temporary = folder.Path() / name;
+            if (!std::filesystem::exists(temporary)) {
+                temporary.clear();
+                ::kill(other, SIGCONT);
+                continue;
+            }
+            itsBytes = folder.ReadFile(name);
+            break;
+        }
+    }
+    ASSERT_FALSE(temporary.empty()) << "the other process's save was never caught";
+
+    SetDword(key, u"Mine", 7);
+    const bool untouched =
+        std::filesystem::exists(temporary) && folder.ReadFile(temporary.filename()) == itsBytes;
+    registry::RegistryData parsed;
+    EXPECT_TRUE(registry::ParseRegText(FileText(), parsed, nullptr));
+    EXPECT_NE(parsed.FindValue(Root::CurrentUser, u"software\\osmik", u"Mine"), nullptr);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_TRUE(untouched) << "the save wrote into " << temporary.filename();
     RegCloseKey(key);
 }
 
