@@ -16,6 +16,7 @@
 #include "res/resource_ids.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -108,26 +109,69 @@ BOOL IconCache::Draw(int index, HDC dc, int x, int y, UINT style) {
     return ImageList_Draw(images_, index, dc, x, y, style);
 }
 
-int IconCache::LookUp(const WCHAR* path) {
+namespace {
+
+// The small icon the shell gives a file, which the caller destroys; null for none.
+HICON ShellIconOf(const WCHAR* path) {
+    SHFILEINFO info{};
+    if (!SHGetFileInfo(path, 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON))
+        return nullptr;
+    return info.hIcon;
+}
+
+// A picture that needs no file: none for no path, a built-in command's, the batch picture.
+std::optional<int> FixedPictureOf(const WCHAR* path) {
     if (!path || !path[0])
         return kIconGeneric;
     if (path[0] == u'|')
         return BuiltinIconOf(path[1]);
     if (IsBatchPath(path))
         return kIconBatch;
-    // The shell is asked outside the lock: it reads files, and the other thread need not wait
-    // for that.
-    SHFILEINFO info{};
-    if (!SHGetFileInfo(path, 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON) || !info.hIcon)
+    return std::nullopt;
+}
+
+} // namespace
+
+IconCache::Pass::~Pass() {
+    for (auto& [path, icon] : icons_)
+        if (icon)
+            DestroyIcon(icon);
+}
+
+int IconCache::AppendShellIcon(HICON icon) {
+    if (!icon)
         return kIconGeneric;
     int index;
     {
         std::lock_guard guard(lock_);
         EnsureListLocked();
-        index = ImageList_AddIcon(images_, info.hIcon);
+        index = ImageList_AddIcon(images_, icon);
     }
-    DestroyIcon(info.hIcon);
     return index < 0 ? kIconGeneric : index;
+}
+
+int IconCache::LookUp(const WCHAR* path) {
+    if (const std::optional<int> fixed = FixedPictureOf(path))
+        return *fixed;
+    // The shell is asked outside the lock: it reads files, and the other thread need not wait
+    // for that.
+    HICON icon = ShellIconOf(path);
+    const int index = AppendShellIcon(icon);
+    if (icon)
+        DestroyIcon(icon);
+    return index;
+}
+
+int IconCache::LookUp(const WCHAR* path, Pass& pass) {
+    if (const std::optional<int> fixed = FixedPictureOf(path))
+        return *fixed;
+    WideStr key(path);
+    for (WCHAR& unit : key)
+        unit = WideToLower(unit);
+    auto [entry, added] = pass.icons_.try_emplace(std::move(key), nullptr);
+    if (added)
+        entry->second = ShellIconOf(path);
+    return AppendShellIcon(entry->second);
 }
 
 void IconCache::Reset() {
@@ -321,8 +365,10 @@ void MenuTree::RefreshIcons(MenuIndex index) {
         });
         applied = end;
     };
+    // A menu names the same few programs many times over; within the pass each is read once.
+    IconCache::Pass pass;
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        pending[i].image = icons.LookUp(pending[i].path.c_str());
+        pending[i].image = icons.LookUp(pending[i].path.c_str(), pass);
         if (i + 1 - applied >= kPictureBatch)
             applyUpTo(i + 1);
     }

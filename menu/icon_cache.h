@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/text/wide.h"
 #include "platform/types.h"
 
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 
 // The default pictures, at these indices in every cache.
 constexpr int kIconGeneric = 0;
@@ -36,11 +38,30 @@ public:
     IconCache(const IconCache&) = delete;
     IconCache& operator=(const IconCache&) = delete;
 
+    // The icons the shell gave the paths looked up in one pass over a menu, so that a path met
+    // again in the pass is not read again. It lives only as long as the pass: a file changed
+    // afterwards is read afresh by the next one.
+    class Pass {
+    public:
+        Pass() = default;
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        friend class IconCache;
+        // By path, compared as the device compares names; null for a path that gave no icon.
+        std::unordered_map<WideStr, HICON> icons_;
+    };
+
     // The list's handle; it stays the same for the cache's life, through every Reset.
     HIMAGELIST ImageList();
     // The index of a picture for a menu or file path: 0 for none, the built-in command's or the
     // batch picture, else the shell's small icon of the file appended as a new picture.
     int LookUp(const WCHAR* path);
+    // The same within a pass: the shell is asked only for a path the pass has not met yet, and
+    // every lookup still appends a picture of its own.
+    int LookUp(const WCHAR* path, Pass& pass);
     // Removes every picture and adds the default ones again.
     void Reset();
     // The number of pictures in the list.
@@ -72,6 +93,8 @@ private:
     // Appends icon, or an empty picture when there is none, so that the indices after it keep
     // their meaning; returns the new picture's index.
     int AppendLocked(HICON icon);
+    // Appends the shell's icon of a file as a new picture; kIconGeneric without one.
+    int AppendShellIcon(HICON icon);
 
     // Guards images_ against the icon pass on a worker thread and the user-interface thread:
     // a lookup counts and appends, a reset removes and refills, and neither may interleave.

@@ -2,15 +2,163 @@
 #include "platform/boot.h"
 
 #include "platform/controls/controls.h"
+#include "platform/gdi/text_engine.h"
+#include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
 #include "platform/registry/registry.h"
 #include "platform/storage/storage.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
+namespace {
+
+// The folder StartPlatform opened, for FinishImageInstall.
+std::filesystem::path& StartedFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Makes a file's creation or removal in folder durable, so that a power loss cannot undo it.
+void FlushFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes the mark that fs/ is not completely installed, durably, before fs/ is made.
+std::string MarkImageIncomplete(const std::filesystem::path& folder) {
+    const auto mark = folder / kImageIncompleteName;
+    const int fd =
+        ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return "cannot write " + mark.string() + ": " + std::strerror(errno);
+    constexpr std::string_view kText = "The default image of fs/ is being installed.\n";
+    const bool written =
+        ::write(fd, kText.data(), kText.size()) == static_cast<ssize_t>(kText.size()) &&
+        ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(mark.c_str());
+        return "cannot write " + mark.string() + ": " + std::strerror(error);
+    }
+    FlushFolder(folder);
+    return {};
+}
+
+// The device path of a host path below fs/.
+WideStr DevicePathOf(const std::filesystem::path& fs, const std::filesystem::path& file) {
+    std::string path;
+    for (const auto& part : file.lexically_relative(fs))
+        path += "\\" + part.string();
+    return Utf8ToWide(path);
+}
+
+// A whole-file replacement first writes a temporary beside its target; a process that ends in
+// between leaves it behind. Nothing else makes such names, so each one found is removed before
+// a program could list it.
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder,
+                               const std::filesystem::path& fs) {
+    auto isLeftover = [](const std::filesystem::directory_entry& entry) {
+        std::error_code error;
+        return entry.is_regular_file(error) && !entry.is_symlink(error) &&
+               kernel::host_io::IsTemporaryName(entry.path().filename().string());
+    };
+    std::error_code error;
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (isLeftover(entry))
+            found.push_back(entry.path());
+    auto walk = std::filesystem::recursive_directory_iterator(
+        fs, std::filesystem::directory_options::skip_permission_denied, error);
+    for (auto end = std::filesystem::recursive_directory_iterator(); !error && walk != end;
+         walk.increment(error))
+        if (isLeftover(*walk))
+            found.push_back(walk->path());
+    for (const auto& file : found) {
+        if (!std::filesystem::remove(file, error))
+            continue;
+        const bool inFs = file.parent_path() != folder;
+        journal::Write("file.leftover", {{"path", inFs ? DevicePathOf(fs, file)
+                                                       : Utf8ToWide(file.filename().string())}});
+    }
+}
+
+// Programs started while a boot is not over, counted by process id: ids grow by one with each
+// start, and the newest starter is alive while it starts the next.
+struct BootWatch {
+    std::mutex lock;
+    bool booting = false;
+    DWORD firstPid = 0; // the boot's first live process; 0 until one is seen
+    bool refused = false;
+    WideStr refusedPath;
+};
+
+BootWatch& Watch() {
+    static BootWatch& watch = *new BootWatch;
+    return watch;
+}
+
+void BeginBootWatch() {
+    BootWatch& watch = Watch();
+    std::lock_guard guard(watch.lock);
+    watch.booting = true;
+    watch.firstPid = 0;
+    watch.refused = false;
+    watch.refusedPath.clear();
+}
+
+// True when the boot has started as many programs as it may.
+bool BootStartsUsedUp(const WideStr& devicePath) {
+    BootWatch& watch = Watch();
+    std::lock_guard guard(watch.lock);
+    if (!watch.booting)
+        return false;
+    if (watch.refused)
+        return true;
+    DWORD lowest = 0;
+    DWORD highest = 0;
+    {
+        const auto processes = kernel::AllProcesses();
+        std::lock_guard kernelGuard(kernel::KernelLock());
+        for (const auto& process : processes) {
+            if (process->HasExited())
+                continue;
+            lowest = lowest == 0 ? process->Id() : std::min(lowest, process->Id());
+            highest = std::max(highest, process->Id());
+        }
+    }
+    if (watch.firstPid == 0)
+        watch.firstPid = lowest;
+    if (watch.firstPid == 0 || highest < watch.firstPid ||
+        highest - watch.firstPid + 1 < static_cast<DWORD>(kBootStartLimit))
+        return false;
+    watch.refused = true;
+    watch.refusedPath = devicePath;
+    return true;
+}
+
+// The resolver CreateProcessW asks: while a boot is over its limit, no program starts.
+std::string ResolveForStart(const WideStr& devicePath) {
+    if (BootStartsUsedUp(devicePath)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return {};
+    }
+    return ResolveProgramImage(devicePath);
+}
+
+} // namespace
 
 std::string ProgramFileContents(std::string_view imageName) {
     return std::string(kProgramImageTag) + std::string(imageName) + "\n";
@@ -34,21 +182,41 @@ PlatformStatus StartPlatform(const PlatformConfig& config) {
     PlatformStatus status;
     std::error_code error;
     const auto fs = config.deviceFolder / "fs";
+    std::filesystem::create_directories(config.deviceFolder, error);
+    if (!error && !std::filesystem::exists(fs, error) && !error) {
+        // The mark goes first: once fs/ exists, only the mark says its image is unfinished.
+        status.report = MarkImageIncomplete(config.deviceFolder);
+        if (!status.report.empty())
+            return status;
+    }
+    status.imageMissing =
+        std::filesystem::exists(config.deviceFolder / kImageIncompleteName, error);
     std::filesystem::create_directories(fs, error);
     if (error) {
         status.report = "cannot create " + fs.string() + ": " + error.message();
         return status;
     }
+    StartedFolder() = config.deviceFolder;
+    // Finding the fallback faces costs milliseconds; it runs beside the boot, before the first
+    // caption that needs one.
+    gdi::text::WarmFallbackFaces();
     kernel::SetClockMode(config.clock);
     kernel::ResetClock();
     kernel::SetOSMajorVersion(config.osMajorVersion);
     storage::SetRoot(fs);
-    kernel::SetImageResolver(&ResolveProgramImage);
-    journal::Open(config.deviceFolder / "journal.jsonl");
+    BeginBootWatch();
+    kernel::SetImageResolver(&ResolveForStart);
+    std::string journalReport;
+    if (!journal::Open(config.deviceFolder / "journal.jsonl", &journalReport))
+        status.report = journalReport + "; the device runs without a journal";
+    RemoveLeftoverTemporaries(config.deviceFolder, fs);
 
     std::string registryReport;
-    if (!registry::Open(config.deviceFolder / "registry.reg", &registryReport))
-        status.report = registryReport;
+    if (!registry::Open(config.deviceFolder / "registry.reg", &registryReport)) {
+        if (!status.report.empty())
+            status.report += "\n";
+        status.report += registryReport;
+    }
     controls::RegisterControlClasses();
     menus::RegisterMenuClasses();
     status.ok = true;
@@ -59,6 +227,40 @@ void StopPlatform() {
     registry::Flush();
     registry::Close();
     journal::Close();
+}
+
+bool FinishImageInstall() {
+    const std::filesystem::path& folder = StartedFolder();
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    std::filesystem::remove(folder / kImageIncompleteName, error);
+    if (error)
+        return false;
+    FlushFolder(folder);
+    return true;
+}
+
+bool FinishBoot(std::string* report) {
+    kernel::WaitForIdle();
+    BootWatch& watch = Watch();
+    WideStr refusedPath;
+    {
+        std::lock_guard guard(watch.lock);
+        watch.booting = false;
+        if (!watch.refused)
+            return true;
+        refusedPath = watch.refusedPath;
+    }
+    const std::string why =
+        "the boot cannot finish: its programs kept starting programs (" +
+        std::to_string(kBootStartLimit) +
+        " started before the device was ever idle; the last one asked for was " +
+        WideToUtf8(refusedPath) + ")";
+    journal::Write("boot.failed", {{"why", why}, {"program", refusedPath}});
+    if (report)
+        *report = why;
+    return false;
 }
 
 } // namespace platform

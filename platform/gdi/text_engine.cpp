@@ -60,7 +60,7 @@ void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, s
 }
 
 void WarmFallbackFaces() {
-    LoadFallbackFaces();
+    LoadFallbackFacesInBackground();
 }
 
 } // namespace gdi::text

@@ -56,9 +56,9 @@ int DrawTextLine(PixelBuffer& target, const IntRect& clip, const Font& font, std
 void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, std::uint32_t colour,
                    int x, int top, int width);
 
-// Starts fontconfig and sorts the fallback faces now, so the first character that needs one does
-// not pay for it; meant for a background thread once the first frame is out. Calling it is never
-// required.
+// Starts fontconfig and sorts the fallback faces on a thread of their own, once per process, so
+// that the first character that needs one, later, does not pay for it on its own thread; the
+// platform starts it as it starts. Calling it is never required.
 void WarmFallbackFaces();
 
 } // namespace gdi::text

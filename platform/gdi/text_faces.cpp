@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -347,6 +348,20 @@ FaceFile FallbackFile(int id) {
 
 void LoadFallbackFaces() {
     Fontconfig::Get().Load();
+}
+
+void LoadFallbackFacesInBackground() {
+    // The table is made before the thread's holder, so that at exit the holder, destroyed
+    // first, waits for the thread before the table is let go.
+    Fontconfig& fontconfig = Fontconfig::Get();
+    struct Loader {
+        explicit Loader(Fontconfig& table) : thread([&table] { table.Load(); }) {}
+        ~Loader() { thread.join(); }
+        Loader(const Loader&) = delete;
+        Loader& operator=(const Loader&) = delete;
+        std::thread thread;
+    };
+    static Loader loader(fontconfig);
 }
 
 } // namespace gdi::text

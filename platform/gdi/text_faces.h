@@ -76,5 +76,7 @@ FaceFile FallbackFile(int id);
 
 // Starts fontconfig and sorts the fallback faces, if that has not happened yet.
 void LoadFallbackFaces();
+// The same on a thread of its own, started once per process; a lookup meanwhile waits for it.
+void LoadFallbackFacesInBackground();
 
 } // namespace gdi::text

@@ -253,6 +253,30 @@ TEST_F(IconCacheTest, MissingResourcesLeaveEmptyPicturesInTheirPlaces) {
     EXPECT_EQ(batchWithoutResources, kIconBatch);
 }
 
+// A pass reads each path once, however it is spelled, and keeps what it read while the file
+// changes; the next pass reads the file afresh.
+TEST_F(IconCacheTest, APassReadsAPathOnceAndEachLookUpStillAppendsItsOwnPicture) {
+    IconCache cache;
+    std::vector<std::uint32_t> shortcut;
+    {
+        IconCache::Pass pass;
+        EXPECT_EQ(cache.LookUp(u"\\Windows\\Start Menu\\App.lnk", pass), 11);
+        shortcut = PictureOf(cache, 11);
+        std::filesystem::remove(folder.Path() / "fs/Windows/Start Menu/App.lnk");
+        EXPECT_EQ(cache.LookUp(u"\\WINDOWS\\start menu\\app.LNK", pass), 12);
+        EXPECT_EQ(PictureOf(cache, 12), shortcut);
+        EXPECT_EQ(cache.LookUp(u"|\x01", pass), kIconPower);
+        EXPECT_EQ(cache.LookUp(u"\\Windows\\missing.exe", pass), kIconGeneric);
+        EXPECT_EQ(cache.LookUp(u"\\Windows\\missing.exe", pass), kIconGeneric);
+    }
+    EXPECT_EQ(cache.Count(), 13);
+    IconCache::Pass next;
+    EXPECT_EQ(cache.LookUp(u"\\Windows\\Start Menu\\App.lnk", next), kIconGeneric)
+        << "the next pass finds the shortcut gone";
+    EXPECT_EQ(cache.LookUp(u"\\Windows\\app.exe", next), 13);
+    EXPECT_EQ(cache.Count(), 14);
+}
+
 TEST_F(IconCacheTest, TheIconPassWalksEveryNodeOfALargeMenuOuterLevelsFirst) {
     MakeTree();
     EXPECT_EQ(TreeView_GetImageList(treeWindow, TVSIL_NORMAL), tree->icons.ImageList());
