@@ -5,7 +5,9 @@
 #include "device/keys.h"
 #include "device/options.h"
 #include "device/paint_helpers.h"
+#include "device/session_recorder.h"
 #include "platform/gdi/surface_dc.h"
+#include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
 
 #include "frontend/sdl_library.h"
@@ -237,8 +239,10 @@ std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
 // taskbar's minute, or the end of a stylus hold. While nothing changes it never wakes.
 class WindowFrontend {
 public:
-    WindowFrontend(device::Device& device, SdlScreen& screen, Uint32 frameEvent)
-        : device_(device), screen_(screen), frameEvent_(frameEvent) {}
+    // With a recorder, what the user does is written down as it is handed to the device.
+    WindowFrontend(device::Device& device, SdlScreen& screen, Uint32 frameEvent,
+                   device::SessionRecorder* recorder)
+        : device_(device), screen_(screen), frameEvent_(frameEvent), recorder_(recorder) {}
 
     int Run() {
         Sdl().StartTextInput();
@@ -298,8 +302,11 @@ private:
             OnKey(event.key);
             break;
         case SDL_TEXTINPUT:
-            for (const WCHAR c : Utf8ToWide(event.text.text))
+            for (const WCHAR c : Utf8ToWide(event.text.text)) {
+                if (recorder_)
+                    recorder_->Type(c, kernel::Now());
                 window::TypeCharacter(c);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT)
@@ -329,12 +336,24 @@ private:
         for (const KeyMapping& mapping : kKeyMappings) {
             if (mapping.key != key.keysym.sym)
                 continue;
+            // A held key's repeats go down again, on the device and in the recording alike.
             if (down)
-                device::SendKeyDown(mapping.virtualKey);
+                KeyDown(mapping.virtualKey);
             else
-                device::SendKeyUp(mapping.virtualKey);
+                KeyUp(mapping.virtualKey);
             return;
         }
+    }
+
+    void KeyDown(BYTE virtualKey) {
+        if (recorder_)
+            recorder_->KeyDown(virtualKey, kernel::Now());
+        device::SendKeyDown(virtualKey);
+    }
+    void KeyUp(BYTE virtualKey) {
+        if (recorder_)
+            recorder_->KeyUp(virtualKey, kernel::Now());
+        device::SendKeyUp(virtualKey);
     }
 
     void OnMouseDown(int x, int y) {
@@ -343,7 +362,7 @@ private:
         const int button = screen_.ButtonAt(x, y);
         if (button >= 0) {
             pressedButton_ = button;
-            device::SendKeyDown(kCaseButtons[static_cast<std::size_t>(button)].virtualKey);
+            KeyDown(kCaseButtons[static_cast<std::size_t>(button)].virtualKey);
             return;
         }
         if (y >= screen_.PanelTop())
@@ -357,7 +376,7 @@ private:
 
     void OnMouseUp(int x, int y) {
         if (pressedButton_ >= 0) {
-            device::SendKeyUp(kCaseButtons[static_cast<std::size_t>(pressedButton_)].virtualKey);
+            KeyUp(kCaseButtons[static_cast<std::size_t>(pressedButton_)].virtualKey);
             pressedButton_ = -1;
             return;
         }
@@ -366,6 +385,9 @@ private:
         stylusDown_ = false;
         if (held_)
             return;
+        // A script's tap lifts the stylus where it went down: the recording keeps that point.
+        if (recorder_)
+            recorder_->Tap(stylusX_, stylusY_, kernel::Now());
         device_.StylusDown(stylusX_, stylusY_);
         device_.StylusUp(std::clamp(x, 0, screen_.PanelTop() - 1),
                          std::clamp(y, 0, screen_.PanelTop() - 1));
@@ -375,6 +397,8 @@ private:
         if (!stylusDown_ || held_ || Sdl().GetTicks() - stylusTime_ < kHoldMillis)
             return;
         held_ = true;
+        if (recorder_)
+            recorder_->TapAndHold(stylusX_, stylusY_, kernel::Now());
         device_.TapAndHold(stylusX_, stylusY_);
     }
 
@@ -382,9 +406,11 @@ private:
         device_.Screen().Update();
         const auto path = NextScreenshotPath(device_.Config().folder / "screenshots");
         std::string error;
-        if (device::WritePng(device_.Screen().Frame(), path.string(), error))
+        if (device::WritePng(device_.Screen().Frame(), path.string(), error)) {
             std::printf("talvo-device: screenshot %s\n", path.string().c_str());
-        else
+            if (recorder_)
+                recorder_->Shot(path.filename().string(), kernel::Now());
+        } else
             std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
         std::fflush(stdout);
     }
@@ -392,6 +418,7 @@ private:
     device::Device& device_;
     SdlScreen& screen_;
     Uint32 frameEvent_;
+    device::SessionRecorder* recorder_;
     int pressedButton_ = -1;
     bool stylusDown_ = false;
     bool held_ = false;
@@ -488,8 +515,28 @@ int RunWindow(const device::Options& options) {
                 std::printf("talvo-device: running the device in %s\n",
                             options.folder.string().c_str());
                 std::fflush(stdout);
-                WindowFrontend frontend(device, screen, frameEvent);
-                code = frontend.Run();
+                device::SessionRecorder recorder;
+                bool recording = false;
+                if (options.record) {
+                    if (recorder.Open(*options.record, kernel::Now(), error))
+                        recording = true;
+                    else
+                        std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
+                }
+                if (!options.record || recording) {
+                    WindowFrontend frontend(device, screen, frameEvent,
+                                            recording ? &recorder : nullptr);
+                    code = frontend.Run();
+                }
+                if (recording) {
+                    if (recorder.Finish(kernel::Now(), error)) {
+                        std::printf("talvo-device: the session is in %s\n",
+                                    options.record->string().c_str());
+                    } else {
+                        std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
+                        code = 1;
+                    }
+                }
             }
         }
     }

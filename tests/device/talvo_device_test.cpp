@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -126,27 +127,10 @@ TEST(TalvoDeviceTest, AnInvisibleDriverNamedInSdlVideoDriverIsTaken) {
 }
 
 TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
-    if (!testing_support::HaveProgram("Xvfb") || !testing_support::HaveProgram("xdotool"))
+    const testing_support::VirtualDisplay screen;
+    if (!screen.Ready())
         GTEST_SKIP() << "Xvfb and xdotool are needed";
-
-    // Xvfb picks a free display and writes its number to the pipe.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    BackgroundProgram xvfb({.arguments = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]),
-                                          "-screen", "0", "800x1000x24", "-nolisten", "tcp"},
-                            .keepFd = pipeFds[1]});
-    close(pipeFds[1]);
-    std::string number;
-    pollfd readable{pipeFds[0], POLLIN, 0};
-    while (poll(&readable, 1, 10000) > 0) {
-        char c = 0;
-        if (read(pipeFds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    close(pipeFds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const std::string display = "DISPLAY=:" + number;
+    const std::string display = screen.Variable();
 
     const TalvoDevice device(kKeepTheSoftKeys);
     const auto folder = device.Folder();
@@ -155,9 +139,8 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
     testing_support::ProgramStart window = device.Start({});
     window.set = {display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
     BackgroundProgram talvo(window);
-    const auto xdotool = [&display](std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "xdotool");
-        return RunProgram({.arguments = std::move(arguments), .set = {display}});
+    const auto xdotool = [&screen](std::vector<std::string> arguments) {
+        return screen.Xdotool(std::move(arguments));
     };
     // The window is mapped with the device's first complete frame, not before.
     std::string id;
@@ -206,4 +189,62 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(talvo.Stop(), 0) << "the window ends with a power off";
+}
+
+// A session in the window, recorded with --record while xdotool types on it through XTest,
+// replays headless to the same screen: the last screenshot of each, the strips with the clock
+// left out.
+TEST(TalvoDeviceTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSameScreen) {
+    const testing_support::VirtualDisplay screen;
+    if (!screen.Ready())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    const TalvoDevice device;
+    const auto script = device.HostFile("session.script");
+    testing_support::ProgramStart window = device.Start({"--record", script.string()});
+    window.set = {screen.Variable(), "SDL_VIDEODRIVER=x11",
+                  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    BackgroundProgram talvo(window);
+    std::string id;
+    ASSERT_TRUE(WaitFor([&] {
+        const ProgramRun search =
+            screen.Xdotool({"search", "--onlyvisible", "--name", "^talvo-device$"});
+        id = search.out.substr(0, search.out.find('\n'));
+        return search.exitCode == 0;
+    })) << "no talvo-device window";
+    ASSERT_EQ(screen.Xdotool({"windowfocus", "--sync", id}).exitCode, 0);
+    ASSERT_TRUE(WaitFor(
+        [&] { return device.Journal().find("\"cmdline\":\"-startup\"") != std::string::npos; }));
+    // The right soft key's menu, its "Talvo Editor"; Edit, "Insert Popup"; a caption typed;
+    // a screenshot. Each key waits for the device to show its answer, as a person would.
+    const auto journalGrows = [&](const std::vector<std::string>& keys) {
+        const std::size_t before = device.Journal().size();
+        for (const std::string& key : keys)
+            ASSERT_EQ(screen.Xdotool({"key", "--delay", "200", key}).exitCode, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_GT(device.Journal().size(), before);
+    };
+    journalGrows({"F2", "Down", "Return"});
+    journalGrows({"F2", "Down", "Down", "Return"});
+    ASSERT_EQ(screen.Xdotool({"type", "--delay", "50", "Games 2 "}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(screen.Xdotool({"key", "F12"}).exitCode, 0);
+    const auto windowShot = device.Folder() / "screenshots" / "shot-1.png";
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(windowShot); }));
+    EXPECT_EQ(talvo.Stop(), 0);
+    ASSERT_TRUE(std::filesystem::exists(script)) << "no recording";
+    const std::string recorded = ReadHostFile(script);
+    EXPECT_NE(recorded.find("\ntype Games 2 \n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\nshot shot-1.png\n"), std::string::npos) << recorded;
+
+    const TalvoDevice replay;
+    const ProgramRun run = replay.RunFile(script);
+    ASSERT_EQ(run.exitCode, 0) << run.err << recorded;
+    const auto expected = gdi::DecodePicture(ReadHostFile(windowShot), nullptr);
+    const auto replayed = gdi::DecodePicture(ReadHostFile(replay.HostFile("shot-1.png")), nullptr);
+    ASSERT_TRUE(expected && replayed);
+    int differing = 0;
+    for (int y = 26; y < 294; ++y)
+        for (int x = 0; x < 240; ++x)
+            differing += expected->At(x, y) != replayed->At(x, y);
+    EXPECT_EQ(differing, 0) << recorded;
 }

@@ -223,4 +223,33 @@ ProgramRun DeviceFolder::RunFile(const std::filesystem::path& script,
     return RunProgram(start);
 }
 
+VirtualDisplay::VirtualDisplay() {
+    if (!HaveProgram("Xvfb") || !HaveProgram("xdotool"))
+        return;
+    // Xvfb picks a free display and writes its number to the pipe.
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return;
+    server_ = std::make_unique<BackgroundProgram>(
+        ProgramStart{.arguments = {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                   "800x1000x24", "-nolisten", "tcp"},
+                     .keepFd = pipeFds[1]});
+    close(pipeFds[1]);
+    std::string number;
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    while (poll(&readable, 1, 10000) > 0) {
+        char c = 0;
+        if (read(pipeFds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    close(pipeFds[0]);
+    number_ = number;
+}
+
+ProgramRun VirtualDisplay::Xdotool(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), "xdotool");
+    return RunProgram({.arguments = std::move(arguments), .set = {Variable()}});
+}
+
 } // namespace testing_support

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -54,6 +55,21 @@ public:
 private:
     pid_t pid_ = -1;
     int exitCode_ = -1;
+};
+
+// An X display of its own for a test (Xvfb on a free display number), and xdotool on it.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    // False when Xvfb or xdotool is missing or Xvfb did not start.
+    bool Ready() const { return !number_.empty(); }
+    // "DISPLAY=:N", to set for a program that opens windows on it.
+    std::string Variable() const { return "DISPLAY=:" + number_; }
+    ProgramRun Xdotool(std::vector<std::string> arguments) const;
+
+private:
+    std::string number_;
+    std::unique_ptr<BackgroundProgram> server_;
 };
 
 std::string ReadHostFile(const std::filesystem::path& path);
