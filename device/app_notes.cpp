@@ -5,6 +5,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/edit.h"
 #include "platform/storage/storage.h"
+#include "platform/window/dialog.h"
 #include "platform/window/window_manager.h"
 
 namespace device {
@@ -12,7 +13,9 @@ namespace {
 
 constexpr const WCHAR* kNotesClass = u"NotesApp";
 constexpr int kEditId = 100;
-constexpr std::size_t kDocumentLimit = 64 * 1024;
+// The largest document shown; the box measures only around each change, so a long note types
+// as fast as a short one.
+constexpr std::size_t kDocumentLimit = 1024 * 1024;
 
 // A document's text: UTF-16 with its byte-order mark, otherwise UTF-8. Line breaks become blanks,
 // since the box shows one line.
@@ -57,8 +60,20 @@ void OpenCommand(HWND window, WideView commandLine) {
         return;
     }
     auto bytes = storage::ReadWholeFile(what, kDocumentLimit);
+    if (!bytes) {
+        // A document not read whole is not shown in part, and the box then holds a new note
+        // rather than the document, so that nothing typed there stands for it.
+        const bool tooLarge = GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+        SetWindowTextW(window, u"Notes");
+        SetWindowTextW(edit, u"");
+        const WideStr message =
+            u"\"" + TitleOf(what) + u"\" cannot be opened: " +
+            (tooLarge ? WideStr(u"it is larger than 1 MB.") : WideStr(u"it cannot be read."));
+        MessageBoxW(window, message.c_str(), u"Notes", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     SetWindowTextW(window, TitleOf(what).c_str());
-    SetWindowTextW(edit, bytes ? DocumentText(*bytes).c_str() : u"");
+    SetWindowTextW(edit, DocumentText(*bytes).c_str());
 }
 
 LRESULT NotesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -72,6 +87,8 @@ LRESULT NotesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL | ES_WANTRETURN,
             margin, margin, client.right - 2 * margin, Px(24), window,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
+        // A note is as long as its writer wants, not cut at the box's usual limit.
+        SendMessageW(edit, EM_LIMITTEXT, 0, 0);
         SetFocus(edit);
         return 0;
     }

@@ -7,6 +7,11 @@
 #include "platform/controls/edit.h"
 #include "platform/window/dialog.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace {
 
 std::string TextOf(HWND window) {
@@ -50,6 +55,45 @@ TEST_F(AppsTest, NotesOpensATextDocumentThroughItsAssociation) {
     EXPECT_EQ(TextOf(GetDlgItem(notes, 100)), "Milk  Bread  Batteries  ");
     EXPECT_TRUE(JournalHas(
         "\"app\":\"notes\",\"what\":\"\\\\My Documents\\\\Notes\\\\Shopping list.txt\""));
+}
+
+TEST_F(AppsTest, NotesShowsALongDocumentWholeAndSaysWhyItCannotOpenAHugeOne) {
+    const std::filesystem::path documents =
+        std::filesystem::path(folder.Path()) / "fs" / "My Documents";
+    const auto write = [&](const char* name, std::size_t lines) {
+        std::string bytes;
+        for (std::size_t i = 0; i < lines; ++i)
+            bytes += "line " + std::to_string(i) + " of a long note\r\n";
+        std::ofstream(documents / name, std::ios::binary) << bytes;
+        return bytes;
+    };
+    // Past 64 KiB: shown whole, each character of a line break as a blank.
+    const std::string longNote = write("Long.txt", 4000);
+    ASSERT_GT(longNote.size(), 64u * 1024);
+    Run("run \"\\My Documents\\Long.txt\"\n");
+    HWND notes = FindWindowW(u"NotesApp", nullptr);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(TextOf(notes), "Long");
+    HWND edit = GetDlgItem(notes, 100);
+    EXPECT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(edit)), longNote.size());
+    EXPECT_FALSE(JournalHas("\"event\":\"message.box\""));
+    Run("press back\n");
+
+    // Too large to show: the note says so and holds nothing of it, and the document is left as
+    // it was, whatever is typed.
+    const std::string hugeNote = write("Huge.txt", 40000);
+    ASSERT_GT(hugeNote.size(), 1024u * 1024);
+    Run("run \"\\My Documents\\Huge.txt\"\n");
+    EXPECT_TRUE(JournalHas("\"caption\":\"Notes\",\"text\":\"\\\"Huge\\\" cannot be opened: it "
+                           "is larger than 1 MB.\""));
+    Run("press action\ntype abc\n");
+    notes = FindWindowW(u"NotesApp", nullptr);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(TextOf(notes), "Notes");
+    EXPECT_EQ(TextOf(GetDlgItem(notes, 100)), "abc");
+    Run("press back\n");
+    std::ifstream kept(documents / "Huge.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), hugeNote);
 }
 
 TEST_F(AppsTest, MessagingShowsTheRecipientOfItsCommandLine) {
