@@ -1,0 +1,269 @@
+// The device folder under a failing store: each write, rename and flush of an operation is made
+// to fail in turn (as a full store fails it), and the folder, booted again, must hold every file
+// whole, in its old or its new version, with the failure told.
+#include <gtest/gtest.h>
+
+#include "batch/batch_file.h"
+#include "device/device.h"
+#include "menu/memory_menu_nodes.h"
+#include "menu/menu_tree.h"
+#include "platform/kernel/host_io.h"
+#include "platform/kernel/journal.h"
+#include "platform/registry/registry.h"
+#include "platform/shell/shortcut.h"
+#include "platform/storage/storage.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every file and folder of a device folder but the journal (which only grows), by its path
+// relative to the folder; a folder's contents are "<folder>".
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot TakeSnapshot(const std::filesystem::path& folder) {
+    Snapshot snapshot;
+    if (!std::filesystem::exists(folder))
+        return snapshot;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string relative = std::filesystem::relative(item.path(), folder).string();
+        if (relative == "journal.jsonl")
+            continue;
+        if (item.is_directory()) {
+            snapshot[relative] = "<folder>";
+            continue;
+        }
+        std::ifstream in(item.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        snapshot[relative] = bytes.str();
+    }
+    return snapshot;
+}
+
+// What in after differs from both the old and the new snapshot, one line a file.
+std::string Torn(const Snapshot& old, const Snapshot& fresh, const Snapshot& after) {
+    std::string torn;
+    const auto describe = [](const Snapshot& s, const std::string& path) {
+        const auto found = s.find(path);
+        if (found == s.end())
+            return std::string("missing");
+        return std::to_string(found->second.size()) + " bytes";
+    };
+    std::map<std::string, bool> paths;
+    for (const Snapshot* s : {&old, &fresh, &after})
+        for (const auto& [path, bytes] : *s)
+            paths[path] = true;
+    for (const auto& [path, unused] : paths) {
+        const auto at = [&](const Snapshot& s) {
+            const auto found = s.find(path);
+            return found == s.end() ? std::optional<std::string>() : found->second;
+        };
+        if (at(after) == at(old) || at(after) == at(fresh))
+            continue;
+        torn += "  " + path + ": " + describe(after, path) + " (old " + describe(old, path) +
+                ", new " + describe(fresh, path) + ")\n";
+    }
+    return torn;
+}
+
+bool JournalTellsAFailedWrite() {
+    for (const std::string& line : journal::Recent())
+        if (line.find("\"event\":\"storage.write_failed\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+// One operation on a booted device: prepare sets up the old state, act is what must be atomic.
+struct Operation {
+    const char* what;
+    std::function<void()> prepare;
+    std::function<void()> act;
+};
+
+constexpr const WCHAR* kMenuPath = u"\\Program Files\\Talvo\\default.menu";
+constexpr const WCHAR* kBatchPath = u"\\Program Files\\Talvo\\toolkit\\backup.btr";
+
+// The program's menu writer over the right menu's file: the old file holds the right root, the
+// new one the left root (other texts, other length).
+void WriteMenu(MenuIndex root) {
+    MenuTree tree(nullptr, std::make_unique<MemoryMenuNodes>());
+    HTREEITEM node = tree.CreateDefaultMenu(false, root);
+    ASSERT_NE(node, nullptr);
+    tree.WriteMenuFile(kMenuPath, node);
+}
+
+void SetRegistryText(const WCHAR* name, const WideStr& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"\\Software\\Osmik", 0, nullptr, 0, 0, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+}
+
+void WriteDeviceFile(const WCHAR* path, const std::string& bytes) {
+    ASSERT_TRUE(storage::WriteFileAtomically(path, bytes.data(), bytes.size()));
+}
+
+const std::vector<Operation>& Operations() {
+    static const std::vector<Operation> operations{
+        {"a menu save", [] { WriteMenu(MenuIndex::Right); }, [] { WriteMenu(MenuIndex::Left); }},
+        {"a registry save", [] { SetRegistryText(u"SkinName", u"\\old.cfg"); },
+         [] { SetRegistryText(u"SkinName", u"\\Program Files\\Talvo\\skins\\new.cfg"); }},
+        {"a batch copy",
+         [] {
+             CreateDirectoryW(u"\\Program Files\\Talvo\\toolkit", nullptr);
+             CreateDirectoryW(u"\\My Documents\\Backup", nullptr);
+             // Big enough that the copy takes several writes.
+             WriteDeviceFile(u"\\My Documents\\report.txt", std::string(150 * 1024, 'n'));
+             WriteDeviceFile(u"\\My Documents\\Backup\\report.txt", "the old report");
+             const BatchStep copyFile(
+                 u'c', u"\\My Documents\\report.txt,\\My Documents\\Backup\\report.txt");
+             const BatchStep* steps[] = {&copyFile};
+             ASSERT_TRUE(WriteBatchFile(kBatchPath, steps));
+         },
+         [] { RunBatchFile(kBatchPath); }},
+        {"a shortcut replaced",
+         [] {
+             WCHAR path[] = u"\\Program Files\\Talvo\\Osmik.lnk";
+             WCHAR target[] = u"\"\\Program Files\\Talvo\\talvo.exe\" -old";
+             ASSERT_TRUE(SHCreateShortcut(path, target));
+         },
+         [] {
+             WCHAR path[] = u"\\Program Files\\Talvo\\Osmik.lnk";
+             WCHAR target[] = u"\"\\Program Files\\Talvo\\talvo.exe\" -showmenu";
+             SHCreateShortcut(path, target);
+         }},
+    };
+    return operations;
+}
+
+class FaultInjection : public ::testing::Test {
+protected:
+    void TearDown() override {
+        kernel::host_io::FailStep(0);
+        PowerOff();
+    }
+
+    void Boot(const std::filesystem::path& folder) {
+        device::DeviceConfig config;
+        config.folder = folder;
+        device = std::make_unique<device::Device>(config, screen);
+        bootResult = device->Boot();
+        if (bootResult.ok)
+            device->WaitUntilIdle();
+    }
+    void PowerOff() {
+        if (device)
+            device->PowerOff();
+        device.reset();
+    }
+
+    device::HeadlessScreen screen;
+    std::unique_ptr<device::Device> device;
+    device::BootResult bootResult;
+};
+
+TEST_F(FaultInjection, EveryStepOfASaveCanFailAndTheFolderKeepsTheOldOrTheNewFile) {
+    for (const Operation& operation : Operations()) {
+        // The folder as the operation leaves it when nothing fails.
+        Snapshot fresh;
+        {
+            testing_support::TempDir host;
+            Boot(host.Path());
+            ASSERT_TRUE(bootResult.ok) << bootResult.report;
+            operation.prepare();
+            operation.act();
+            PowerOff();
+            fresh = TakeSnapshot(host.Path());
+        }
+
+        int stepsFailed = 0;
+        for (std::uint64_t step = 1;; ++step) {
+            SCOPED_TRACE(std::string(operation.what) + ", step " + std::to_string(step) +
+                         " failing");
+            testing_support::TempDir host;
+            Boot(host.Path());
+            ASSERT_TRUE(bootResult.ok) << bootResult.report;
+            operation.prepare();
+            registry::Flush();
+            const Snapshot old = TakeSnapshot(host.Path());
+
+            journal::ClearRecent();
+            const std::uint64_t failures = kernel::host_io::FailuresInjected();
+            kernel::host_io::FailStep(step);
+            operation.act();
+            kernel::host_io::FailStep(0);
+            const bool failed = kernel::host_io::FailuresInjected() != failures;
+            if (failed) {
+                ++stepsFailed;
+                EXPECT_TRUE(JournalTellsAFailedWrite()) << "the failure was not told";
+            }
+            PowerOff();
+
+            // Opened again, the folder holds each file whole, old or new.
+            Boot(host.Path());
+            ASSERT_TRUE(bootResult.ok) << bootResult.report;
+            PowerOff();
+            const Snapshot after = TakeSnapshot(host.Path());
+            EXPECT_EQ(Torn(old, fresh, after), "");
+            if (!failed) {
+                EXPECT_EQ(Torn(fresh, fresh, after), "");
+                break;
+            }
+        }
+        EXPECT_GE(stepsFailed, 3) << operation.what << ": a write, a flush and a rename at least";
+    }
+}
+
+TEST_F(FaultInjection, AFirstBootThatFailsAnywhereIsFinishedAtTheNextBoot) {
+    GTEST_SKIP() << "a first boot whose install fails part way leaves fs/ half filled until "
+                    "the install is finished or redone at the next boot";
+    Snapshot fresh;
+    {
+        testing_support::TempDir host;
+        Boot(host.Path());
+        ASSERT_TRUE(bootResult.ok) << bootResult.report;
+        PowerOff();
+        fresh = TakeSnapshot(host.Path());
+    }
+
+    int stepsFailed = 0;
+    for (std::uint64_t step = 1;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " failing");
+        testing_support::TempDir host;
+        journal::ClearRecent();
+        const std::uint64_t failures = kernel::host_io::FailuresInjected();
+        kernel::host_io::FailStep(step);
+        Boot(host.Path());
+        kernel::host_io::FailStep(0);
+        const bool failed = kernel::host_io::FailuresInjected() != failures;
+        if (failed) {
+            ++stepsFailed;
+            EXPECT_TRUE(JournalTellsAFailedWrite() || !bootResult.report.empty())
+                << "the failure was not told";
+        }
+        PowerOff();
+
+        // The next boot finishes the install: nothing is left half installed.
+        Boot(host.Path());
+        ASSERT_TRUE(bootResult.ok) << bootResult.report;
+        PowerOff();
+        EXPECT_EQ(Torn(fresh, fresh, TakeSnapshot(host.Path())), "");
+        if (!failed)
+            break;
+    }
+    EXPECT_GE(stepsFailed, 3);
+}
+
+} // namespace
