@@ -77,6 +77,10 @@ const std::array<RegistryDefault, 4>& RegistryDefaults() {
     return defaults;
 }
 
+bool Exists(const WCHAR* path) {
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 void Note(std::string& problems, const std::string& what) {
     if (!problems.empty())
         problems += "; ";
@@ -108,31 +112,42 @@ std::string InstallDefaultImage() {
         if (!CreateDirectoryW(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
             Note(problems, "cannot create " + WideToUtf8(folder));
     }
+    // Only missing files are written: after an install that was cut short, the files already
+    // in place are whole (each was written atomically) and may be the user's by now.
+    auto writeMissing = [&problems](const WCHAR* path, const void* bytes, std::size_t size) {
+        if (Exists(path))
+            return;
+        if (!storage::WriteFileAtomically(path, bytes, size))
+            Note(problems, "cannot write " + WideToUtf8(path));
+    };
     for (const ProgramFile& program : kPrograms) {
         const std::string contents = platform::ProgramFileContents(program.image);
-        if (!storage::WriteFileAtomically(program.path, contents.data(), contents.size()))
-            Note(problems, "cannot write " + WideToUtf8(program.path));
+        writeMissing(program.path, contents.data(), contents.size());
     }
-    for (const TextFile& document : kDocuments) {
-        if (!storage::WriteFileAtomically(document.path, document.text.data(),
-                                          document.text.size()))
-            Note(problems, "cannot write " + WideToUtf8(document.path));
-    }
-    for (const ImageFile& file : ImageFiles()) {
-        if (!storage::WriteFileAtomically(file.devicePath, file.bytes, file.size))
-            Note(problems, "cannot write " + WideToUtf8(file.devicePath));
-    }
+    for (const TextFile& document : kDocuments)
+        writeMissing(document.path, document.text.data(), document.text.size());
+    for (const ImageFile& file : ImageFiles())
+        writeMissing(file.devicePath, file.bytes, file.size);
     for (const ShortcutFile& shortcut : kShortcuts) {
+        if (Exists(shortcut.path))
+            continue;
         WideStr path(shortcut.path);
         WideStr target(shortcut.target);
         if (!SHCreateShortcut(path.data(), target.data()))
             Note(problems, "cannot write " + WideToUtf8(shortcut.path));
     }
-    registry::SaveBatch batch;
-    for (const RegistryDefault& value : RegistryDefaults()) {
-        if (!AddMissingValue(value))
-            Note(problems, "cannot set registry value in " + WideToUtf8(value.key));
+    {
+        registry::SaveBatch batch;
+        for (const RegistryDefault& value : RegistryDefaults()) {
+            if (!AddMissingValue(value))
+                Note(problems, "cannot set registry value in " + WideToUtf8(value.key));
+        }
     }
+    if (!registry::Flush())
+        Note(problems, "cannot save the registry's default values");
+    // With anything missing, the image stays marked unfinished, and the next boot tries again.
+    if (problems.empty() && !platform::FinishImageInstall())
+        Note(problems, "cannot mark the default image as installed");
     return problems;
 }
 

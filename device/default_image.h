@@ -25,9 +25,10 @@ inline constexpr const WCHAR* kStartLauncherCommand =
 inline constexpr const WCHAR* kRightSoftKeyKey = u"\\Software\\Microsoft\\home\\keys\\113";
 inline constexpr const WCHAR* kLeftSoftKeyKey = u"\\SOFTWARE\\Microsoft\\Shell\\Rai\\:MSStart";
 
-// Writes the default image into the device's file system (the storage root must be set) and
-// adds the image's registry values that the registry lacks. Returns an empty string, or a
-// description of what could not be written.
+// Writes the files of the default image that the device's file system lacks (the platform
+// must be started) and adds the image's registry values that the registry lacks; once all of it
+// is in, marks the image installed (see platform::FinishImageInstall). Returns an empty string,
+// or a description of what could not be written.
 std::string InstallDefaultImage();
 
 } // namespace device

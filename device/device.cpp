@@ -52,8 +52,12 @@ Device::~Device() {
 
 BootResult Device::Boot() {
     BootResult result;
-    std::error_code error;
-    const bool fresh = !std::filesystem::exists(config_.folder / "fs", error);
+    // One process uses a device folder at a time: nothing in it is read before its lock is held.
+    if (!folderLock_.Held()) {
+        result.report = folderLock_.Acquire(config_.folder);
+        if (!result.report.empty())
+            return result;
+    }
     window::SetScreen(config_.screen.width, config_.screen.height, config_.screen.dpi);
 
     platform::PlatformConfig platformConfig;
@@ -66,7 +70,7 @@ BootResult Device::Boot() {
     if (!status.ok)
         return result;
     running_ = true;
-    if (fresh)
+    if (status.imageMissing)
         AddLine(result.report, InstallDefaultImage());
 
     RegisterShellImage();
@@ -90,6 +94,13 @@ BootResult Device::Boot() {
         AddLine(result.report, "the shell file " + WideToUtf8(kShellProgram) +
                                    " cannot be run; starting the built-in shell");
         kernel::StartProcess(kernel::FindProgramImage("shell"), kShellProgram, u"");
+    }
+    // A boot whose programs keep starting programs never goes idle: it is reported and ended.
+    std::string endless;
+    if (!platform::FinishBoot(&endless)) {
+        AddLine(result.report, endless);
+        PowerOff();
+        return result;
     }
     result.ok = true;
     return result;

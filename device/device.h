@@ -1,6 +1,7 @@
 // The emulated Pocket PC: one device folder booted with the shell, its screen, buttons and stylus.
 #pragma once
 
+#include "device/folder_lock.h"
 #include "device/screen.h"
 #include "platform/kernel/scheduler.h"
 
@@ -77,6 +78,8 @@ private:
     void StripTap(int x, int y);
 
     DeviceConfig config_;
+    // Held from the first boot to the device's end, reboots included.
+    FolderLock folderLock_;
     Compositor compositor_;
     bool running_ = false;
     std::atomic<int> exitRequest_{0};

@@ -8,12 +8,46 @@
 #include "device/tray.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/scheduler.h"
 #include "platform/shell/shell.h"
 #include "platform/storage/storage.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace device {
+namespace {
+
+// The process that is the device's shell. There is one shell per device: it owns the Today
+// screen and the Tray, and runs the StartUp folder once per boot.
+struct ShellSeat {
+    std::mutex lock;
+    DWORD pid = 0;
+};
+
+ShellSeat& Seat() {
+    static ShellSeat& seat = *new ShellSeat;
+    return seat;
+}
+
+// Makes the calling process the shell, unless a shell runs already. A shell of an earlier boot
+// has ended (or was stopped) by the time the next boot starts its own.
+bool TakeShellSeat() {
+    ShellSeat& seat = Seat();
+    std::lock_guard guard(seat.lock);
+    if (seat.pid != 0) {
+        if (const auto running = kernel::FindProcess(seat.pid)) {
+            std::lock_guard kernelGuard(kernel::KernelLock());
+            if (!running->HasExited())
+                return false;
+        }
+    }
+    kernel::Process* self = kernel::CurrentProcess();
+    seat.pid = self ? self->Id() : 0;
+    return true;
+}
+
+} // namespace
 
 std::vector<WideStr> StartUpShortcuts() {
     WCHAR folder[MAX_PATH] = {};
@@ -38,6 +72,13 @@ std::vector<WideStr> StartUpShortcuts() {
 }
 
 int ShellMain(HINSTANCE instance, const WCHAR*) {
+    // A second start hands over to the running shell: its Today screen comes to the front, and
+    // neither its windows nor the StartUp folder are made or run again.
+    if (!TakeShellSeat()) {
+        if (HWND today = FindWindowW(kTodayClass, nullptr))
+            SetForegroundWindow(today);
+        return 0;
+    }
     RegisterTrayClass(instance);
     RegisterTodayClass(instance);
     RegisterStartLauncherClass(instance);

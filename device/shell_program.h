@@ -12,7 +12,8 @@ namespace device {
 void RegisterShellImage();
 
 // The shell's entry: its windows, then each shortcut of the StartUp folder in name order, then
-// its message loop.
+// its message loop. One shell runs per device: a second start brings the running shell's Today
+// screen to the front and ends.
 int ShellMain(HINSTANCE instance, const WCHAR* commandLine);
 
 // Runs a command line on the shell's thread, as the shell would start it. False when the shell

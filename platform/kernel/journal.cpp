@@ -3,14 +3,21 @@
 
 #include "platform/kernel/scheduler.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace journal {
 namespace {
 
 std::mutex journalLock;
-std::FILE* journalFile = nullptr;
+// Opened for appending: each line goes out in one write, so that a line is never split between
+// two writes that a kill could come between.
+int journalFd = -1;
 // Never destroyed: detached device threads may still write while the host process ends.
 std::vector<std::string>& recent = *new std::vector<std::string>;
 constexpr std::size_t kRecentLimit = 10000;
@@ -68,28 +75,62 @@ std::string FormatLine(std::uint64_t t, std::string_view event,
     return line;
 }
 
-bool Open(const std::filesystem::path& file) {
+bool Open(const std::filesystem::path& file, std::string* error) {
     std::lock_guard guard(journalLock);
-    if (journalFile)
-        std::fclose(journalFile);
-    journalFile = std::fopen(file.c_str(), "ab");
-    return journalFile != nullptr;
+    if (journalFd >= 0)
+        ::close(journalFd);
+    journalFd = -1;
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = "cannot open the journal " + file.string() + ": " + why;
+        return false;
+    };
+    // Non-blocking, so that opening a FIFO never waits for a reader.
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A line cut short by a power loss is ended, so that the next line starts on its own.
+    if (info.st_size > 0) {
+        char last = '\n';
+        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') {
+            const ssize_t written = ::write(fd, "\n", 1);
+            static_cast<void>(written);
+        }
+    }
+    journalFd = fd;
+    return true;
 }
 
 void Close() {
     std::lock_guard guard(journalLock);
-    if (journalFile)
-        std::fclose(journalFile);
-    journalFile = nullptr;
+    if (journalFd >= 0)
+        ::close(journalFd);
+    journalFd = -1;
 }
 
 void Write(std::string_view event, std::initializer_list<Field> fields) {
     std::string line = FormatLine(kernel::Now(), event, fields);
     std::lock_guard guard(journalLock);
-    if (journalFile) {
-        std::fputs(line.c_str(), journalFile);
-        std::fputc('\n', journalFile);
-        std::fflush(journalFile);
+    if (journalFd >= 0) {
+        line += '\n';
+        const char* next = line.data();
+        std::size_t left = line.size();
+        while (left > 0) {
+            const ssize_t written = ::write(journalFd, next, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            next += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        line.pop_back();
     }
     if (recent.size() >= kRecentLimit)
         recent.erase(recent.begin(), recent.begin() + kRecentLimit / 2);

@@ -17,6 +17,7 @@ namespace journal {
 struct Value {
     Value(std::string_view text) : data(std::string(text)) {}
     Value(const char* text) : data(std::string(text)) {}
+    Value(const std::string& text) : data(text) {}
     Value(WideView text) : data(WideToUtf8(text)) {}
     Value(const WCHAR* text) : data(WideToUtf8(text ? WideView(text) : WideView())) {}
     Value(const WideStr& text) : data(WideToUtf8(text)) {}
@@ -35,8 +36,10 @@ struct Field {
 };
 
 // Starts writing to the file (appending). Without an open journal, events go only to the
-// in-memory record below.
-bool Open(const std::filesystem::path& file);
+// in-memory record below. Only a regular file (or none, which is created) is a journal: a FIFO,
+// a device or a folder of that name is refused without waiting on it. False with the reason in
+// *error when the journal cannot be opened.
+bool Open(const std::filesystem::path& file, std::string* error = nullptr);
 void Close();
 
 // Writes {"t": <device ms>, "event": event, fields...} as one line.

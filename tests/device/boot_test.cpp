@@ -1,12 +1,16 @@
-// Booting a device folder: the default image, start-up order, reboot, power off, a damaged
-// registry.
+// Booting a device folder: the default image and an install cut short, start-up order, one
+// shell and a boot that never settles, leftovers of interrupted saves, reboot, power off, a
+// damaged registry.
 #include "tests/device/device_fixture.h"
 
 #include "device/default_image.h"
 #include "device/dump.h"
+#include "platform/boot.h"
+#include "platform/kernel/process.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/power.h"
 #include "platform/shell/shortcut.h"
+#include "platform/storage/storage.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +31,14 @@ std::string RegistryString(HKEY root, const WCHAR* key, const WCHAR* name) {
         RegQueryValueExW(opened, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(opened);
     return result == ERROR_SUCCESS ? WideToUtf8(buffer) : "<no value>";
+}
+
+// How many of the events name the text (a quoted, escaped journal fragment).
+std::size_t CountNaming(const std::vector<std::string>& events, const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(events.begin(), events.end(), [&text](const std::string& event) {
+            return event.find(text) != std::string::npos;
+        }));
 }
 
 std::string FileField(const std::string& event) {
@@ -155,4 +167,134 @@ TEST_F(DeviceTest, ADamagedRegistryIsReportedAndKeptAsideAndTheDeviceStillBoots)
             keptAside || entry.path().filename().string().starts_with("registry.reg.damaged");
     EXPECT_TRUE(keptAside);
     EXPECT_NE(device::DumpWindows().find("DesktopExplorerWindow"), std::string::npos);
+}
+
+TEST_F(DeviceTest, OneShellRunsAndRunsTheStartUpFolderOnceWhateverItsShortcutsStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> shortcuts; // StartUp name, target
+        std::size_t shellStarts; // the boot's shell, and second starts that hand over
+    };
+    const std::vector<Case> cases = {
+        {"a shortcut to the shell", {{"a.lnk", "\\Windows\\shell32.exe"}}, 2},
+        {"a chain that ends at the shell",
+         {{"a.lnk", "\\Windows\\StartUp\\b.lnk"}, {"b.lnk", "\\Windows\\shell32.exe -x"}},
+         3}, // a.lnk reaches it through b.lnk, and b.lnk itself
+        {"shortcuts that start each other",
+         {{"a.lnk", "\\Windows\\StartUp\\b.lnk"}, {"b.lnk", "\\Windows\\StartUp\\a.lnk"}},
+         1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
+        std::filesystem::remove_all(folder.Path() / "fs/Windows/StartUp");
+        for (const auto& [name, target] : test.shortcuts)
+            folder.WriteFile("fs/Windows/StartUp/" + name, ShortcutBytes(target));
+        Boot();
+        EXPECT_EQ(CountNaming(Events({"process.start"}), "shell32.exe"), test.shellStarts);
+        const auto executed = Events({"shell.execute"});
+        for (const auto& [name, target] : test.shortcuts)
+            EXPECT_EQ(CountNaming(executed, "\"file\":\"\\\\Windows\\\\StartUp\\\\" + name + "\""),
+                      1u)
+                << name;
+        const std::string windows = device::DumpWindows();
+        std::size_t todays = 0;
+        for (auto at = windows.find("DesktopExplorerWindow"); at != std::string::npos;
+             at = windows.find("DesktopExplorerWindow", at + 1))
+            ++todays;
+        EXPECT_EQ(todays, 1u) << windows;
+        device->PowerOff();
+    }
+}
+
+namespace {
+
+// A program that starts its own file again and ends: a chain that never lets the device rest.
+int RelayMain(HINSTANCE, LPCWSTR) {
+    CreateProcessW(u"\\relay.exe", u"", nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                   nullptr);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(DeviceTest, ABootWhoseProgramsKeepStartingProgramsIsReportedAndEnded) {
+    kernel::RegisterProgramImage({"relay", &RelayMain, nullptr});
+    folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
+    folder.WriteFile("fs/relay.exe", "program-image: relay\n");
+    folder.WriteFile("fs/Windows/StartUp/relay.lnk", ShortcutBytes("\\relay.exe"));
+    journal::ClearRecent();
+    device::DeviceConfig config;
+    config.folder = folder.Path();
+    device = std::make_unique<device::Device>(config, screen);
+    const device::BootResult result = device->Boot();
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(device->Running());
+    EXPECT_NE(result.report.find("kept starting programs"), std::string::npos) << result.report;
+    EXPECT_NE(result.report.find("\\relay.exe"), std::string::npos) << result.report;
+    EXPECT_TRUE(JournalHas("\"event\":\"boot.failed\""));
+    EXPECT_LE(Events({"process.start"}).size(),
+              static_cast<std::size_t>(platform::kBootStartLimit));
+
+    // Once the chain is gone, the folder boots again.
+    std::filesystem::remove(folder.Path() / "fs/Windows/StartUp/relay.lnk");
+    Boot();
+    EXPECT_NE(device::DumpWindows().find("DesktopExplorerWindow"), std::string::npos);
+}
+
+TEST_F(DeviceTest, AnInstallCutShortIsFinishedAtTheNextBootAndKeepsTheUsersFiles) {
+    // What a first boot killed part way leaves: the mark, some of the image, and a document the
+    // user has already changed.
+    folder.WriteFile(platform::kImageIncompleteName, "");
+    folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
+    folder.WriteFile("fs/My Documents/Welcome.txt", "mine\r\n");
+    Boot();
+    EXPECT_EQ(bootReport, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / platform::kImageIncompleteName));
+    EXPECT_EQ(folder.ReadFile("fs/My Documents/Welcome.txt"), "mine\r\n");
+    EXPECT_EQ(folder.ReadFile("fs/Program Files/Talvo/talvo.exe"), "program-image: talvo\n");
+    WideStr target;
+    EXPECT_TRUE(shell::ReadShortcut(u"\\Windows\\StartUp\\Osmik.lnk", target));
+    EXPECT_TRUE(shell::ReadShortcut(u"\\Windows\\Start Menu\\Contacts.lnk", target));
+    EXPECT_EQ(RegistryString(HKEY_CURRENT_USER, device::kRightSoftKeyKey, u"Open"),
+              "\\Windows\\Start Menu\\Contacts.lnk");
+}
+
+TEST_F(DeviceTest, AnInstallThatCannotWriteEverythingIsReportedAndTriedAgain) {
+    // A file where the image wants a folder: its files cannot be written.
+    folder.WriteFile(platform::kImageIncompleteName, "");
+    folder.WriteFile("fs/My Documents/Notes", "in the way");
+    Boot();
+    EXPECT_NE(bootReport.find("Shopping list.txt"), std::string::npos) << bootReport;
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / platform::kImageIncompleteName));
+    device->PowerOff();
+
+    std::filesystem::remove(folder.Path() / "fs/My Documents/Notes");
+    Boot();
+    EXPECT_EQ(bootReport, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / platform::kImageIncompleteName));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path() /
+                                                 "fs/My Documents/Notes/Shopping list.txt"));
+}
+
+TEST_F(DeviceTest, ABootRemovesWhatInterruptedSavesLeftBehind) {
+    const std::vector<std::string> leftovers = {
+        "~tmp4242-0-0badf00d.tmp",                        // the registry's, beside it
+        "fs/Program Files/Talvo/~tmp4242-1-12345678.tmp", // a menu save's
+        "fs/My Documents/Notes/~tmp17-3-deadbeef.tmp",    // a document's
+    };
+    const std::vector<std::string> kept = {"fs/My Documents/~tmp notes.txt",
+                                           "fs/My Documents/plan.tmp"};
+    folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
+    for (const std::string& file : leftovers)
+        folder.WriteFile(file, "half a save");
+    for (const std::string& file : kept)
+        folder.WriteFile(file, "the user's");
+    Boot();
+    for (const std::string& file : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_EQ(folder.ReadFile(file), "the user's") << file;
+    EXPECT_TRUE(
+        JournalHas("\"event\":\"file.leftover\",\"path\":\"\\\\Program Files\\\\Talvo\\\\~tmp"));
 }
