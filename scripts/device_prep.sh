@@ -30,7 +30,7 @@ menu_tool() {
 # A text in menu text's double quotes: a quote doubled, a backslash that would start an escape
 # and a line break written as escapes; every other character stands for itself.
 menu_quote() {
-  local text=$1 backslash='\'
+  local text=$1 backslash=\\
   text=${text//"${backslash}u{"/"${backslash}u{5C}u{"}
   text=${text//\"/\"\"}
   text=${text//$'\n'/"${backslash}u{A}"}
