@@ -361,7 +361,7 @@ void BM_ColdStartInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartInProcess)
     ->ArgNames({"entries", "icon_pass"})
-    ->ArgsProduct({{100, 1000}, {0, 1}})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
