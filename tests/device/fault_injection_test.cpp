@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,11 +59,11 @@ std::string Torn(const Snapshot& old, const Snapshot& fresh, const Snapshot& aft
             return std::string("missing");
         return std::to_string(found->second.size()) + " bytes";
     };
-    std::map<std::string, bool> paths;
+    std::set<std::string> paths;
     for (const Snapshot* s : {&old, &fresh, &after})
-        for (const auto& [path, bytes] : *s)
-            paths[path] = true;
-    for (const auto& [path, unused] : paths) {
+        for (const auto& entry : *s)
+            paths.insert(entry.first);
+    for (const std::string& path : paths) {
         const auto at = [&](const Snapshot& s) {
             const auto found = s.find(path);
             return found == s.end() ? std::optional<std::string>() : found->second;
