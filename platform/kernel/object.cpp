@@ -51,6 +51,12 @@ bool RemoveHandle(HANDLE handle) {
     return true;
 }
 
+std::size_t HandleCount() {
+    HandleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    return table.objects.size();
+}
+
 } // namespace kernel
 
 BOOL CloseHandle(HANDLE handle) {

@@ -3,6 +3,7 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace kernel {
@@ -51,6 +52,9 @@ template <class T> std::shared_ptr<T> LookUpHandleAs(HANDLE handle, ObjectType t
 
 // Removes a handle; false when it was not open.
 bool RemoveHandle(HANDLE handle);
+
+// How many handles are open (for tests that check that ended programs leave none behind).
+std::size_t HandleCount();
 
 } // namespace kernel
 

@@ -42,6 +42,17 @@ ProcessTable& Processes() {
 
 std::atomic<DWORD> nextThreadId{0x1000};
 
+struct ProcessExitCallbacks {
+    std::mutex lock;
+    std::vector<std::function<void(const Process&)>> callbacks;
+};
+
+ProcessExitCallbacks& ExitCallbacks() {
+    // Never destroyed: detached device threads may still end while the host process ends.
+    static auto* callbacks = new ProcessExitCallbacks;
+    return *callbacks;
+}
+
 // Runs fn as a device thread of process, then marks the thread object as ended.
 void RunDeviceThread(const std::shared_ptr<ThreadRecord>& record,
                      const std::shared_ptr<ThreadObject>& thread,
@@ -92,6 +103,14 @@ void FinishProcess(const std::shared_ptr<Process>& process, DWORD code) {
     }
     journal::Write("process.exit", {{"pid", process->Id()}, {"code", code}});
     ForgetProcess(process.get());
+    std::vector<std::function<void(const Process&)>> callbacks;
+    {
+        ProcessExitCallbacks& exits = ExitCallbacks();
+        std::lock_guard guard(exits.lock);
+        callbacks = exits.callbacks;
+    }
+    for (const auto& callback : callbacks)
+        callback(*process);
 }
 
 std::shared_ptr<Process> NewProcess(const ProgramImage* image, const WideStr& path,
@@ -108,6 +127,12 @@ std::shared_ptr<Process> NewProcess(const ProgramImage* image, const WideStr& pa
 }
 
 } // namespace
+
+void AddProcessExitCallback(std::function<void(const Process& process)> callback) {
+    ProcessExitCallbacks& exits = ExitCallbacks();
+    std::lock_guard guard(exits.lock);
+    exits.callbacks.push_back(std::move(callback));
+}
 
 DWORD NewThreadId() {
     return nextThreadId.fetch_add(4);

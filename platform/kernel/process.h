@@ -100,6 +100,11 @@ std::shared_ptr<Process> FindProcess(DWORD pid);
 std::shared_ptr<Process> FindProcessByModule(HINSTANCE module);
 std::vector<std::shared_ptr<Process>> AllProcesses();
 
+// Called on a process's main thread once the process has ended and left the process table, so
+// that higher layers can drop what they keep for it (its window classes, say); without that, each
+// program start would leave a little behind for good.
+void AddProcessExitCallback(std::function<void(const Process& process)> callback);
+
 // Starts a process running image with the given program path and arguments on a new device
 // thread. Returns it, or null when image is null.
 std::shared_ptr<Process> StartProcess(const ProgramImage* image, const WideStr& imagePath,

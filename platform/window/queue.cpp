@@ -20,13 +20,22 @@ std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>>& Queues() {
     return *queues;
 }
 
+// A thread makes its own queue on first use. Another thread's queue is looked up only: a thread
+// that has ended, or has made none, gets a dead queue that takes no messages, so that its entry,
+// removed when it ended, is never made again.
 std::shared_ptr<ThreadQueue> QueueOfLocked(DWORD threadId) {
     auto& queues = Queues();
-    auto& queue = queues[threadId];
-    if (!queue) {
-        queue = std::make_shared<ThreadQueue>();
-        queue->threadId = threadId;
+    if (auto found = queues.find(threadId); found != queues.end())
+        return found->second;
+    if (threadId != GetCurrentThreadId()) {
+        auto none = std::make_shared<ThreadQueue>();
+        none->threadId = threadId;
+        none->alive = false;
+        return none;
     }
+    auto queue = std::make_shared<ThreadQueue>();
+    queue->threadId = threadId;
+    queues.emplace(threadId, queue);
     return queue;
 }
 
@@ -178,6 +187,16 @@ std::shared_ptr<ThreadQueue> CurrentQueue() {
 void ResetQueues() {
     std::lock_guard guard(kernel::KernelLock());
     Queues().clear();
+}
+
+void ForgetQueue(DWORD threadId) {
+    std::lock_guard guard(kernel::KernelLock());
+    Queues().erase(threadId);
+}
+
+std::size_t QueueCount() {
+    std::lock_guard guard(kernel::KernelLock());
+    return Queues().size();
 }
 
 void PostLocked(ThreadQueue& queue, const MSG& msg) {

@@ -4,6 +4,7 @@
 #include "platform/window/window.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -59,9 +60,13 @@ struct ThreadQueue {
     std::array<bool, 256> keyDown{};
 };
 
-// The queue of a thread (created on first use) and of the calling thread.
+// The queue of a thread (created on the thread's own first use) and of the calling thread.
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
 std::shared_ptr<ThreadQueue> CurrentQueue();
+// Drops an ended thread's queue from the table; who still holds it sees it dead.
+void ForgetQueue(DWORD threadId);
+// How many threads have a queue (for tests that check that ended threads leave none behind).
+std::size_t QueueCount();
 
 // Handles every message sent to the calling thread by other threads. Lock not held.
 void HandleSentMessages();

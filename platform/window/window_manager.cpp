@@ -29,6 +29,7 @@ void StartWindowSystem() {
     static std::once_flag once;
     std::call_once(once, [] {
         kernel::AddThreadExitCallback(&ThreadEnded);
+        kernel::AddProcessExitCallback(&ProcessEnded);
         kernel::RegisterLibraryExport(u"coredll.dll", "UnregisterFunc1",
                                       reinterpret_cast<FARPROC>(&TakeHotkeyAway));
         kernel::RegisterLibraryExport(u"coredll.dll", "AllKeys",
@@ -94,15 +95,30 @@ void ThreadEnded(DWORD threadId) {
         DestroyWindow(handle);
 
     auto queue = QueueOf(threadId);
-    std::lock_guard guard(kernel::KernelLock());
-    queue->alive = false;
-    // Senders waiting on this thread get 0, as for a window that went away.
-    for (SentMessage* sent : queue->sent)
-        sent->done = true;
-    queue->sent.clear();
-    queue->posted.clear();
-    queue->timers.clear();
-    kernel::WakeWaiters();
+    {
+        std::lock_guard guard(kernel::KernelLock());
+        queue->alive = false;
+        // Senders waiting on this thread get 0, as for a window that went away.
+        for (SentMessage* sent : queue->sent)
+            sent->done = true;
+        queue->sent.clear();
+        queue->posted.clear();
+        queue->timers.clear();
+        kernel::WakeWaiters();
+    }
+    ForgetQueue(threadId);
+}
+
+// The classes an ended program registered go with it; windows still open keep theirs.
+void ProcessEnded(const kernel::Process& process) {
+    std::lock_guard guard(WindowLock());
+    HINSTANCE instance = process.Module();
+    std::erase_if(M().classes, [instance](const auto& c) { return c->instance == instance; });
+}
+
+std::size_t WindowClassCount() {
+    std::lock_guard guard(WindowLock());
+    return M().classes.size();
 }
 
 void ResetWindowSystem() {

@@ -5,6 +5,7 @@
 #include "platform/text/wide.h"
 #include "platform/window/window.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +14,10 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+namespace kernel {
+class Process;
+} // namespace kernel
 
 namespace window {
 
@@ -88,6 +93,9 @@ gdi::IntRect ClientRectOnScreen(const Window& window);
 int BorderWidth(const Window& window);
 // Top-level windows from bottom to top.
 const std::vector<HWND>& ZOrder();
+// How many window classes are registered (for tests that check that ended programs leave none
+// behind).
+std::size_t WindowClassCount();
 // Visible means the window and all its ancestors are visible and not minimised.
 bool IsReallyVisible(const Window& window);
 
@@ -123,6 +131,8 @@ void RaiseLocked(Window& window);
 
 // Called when a device thread ends: its windows are destroyed and its queue closed.
 void ThreadEnded(DWORD threadId);
+// Called when a program ends: the window classes it registered are dropped.
+void ProcessEnded(const kernel::Process& process);
 
 // The state of the hotkeys, for tests and the device.
 struct HotkeyEntry {

@@ -5,7 +5,11 @@
 #include "device/dump.h"
 #include "platform/controls/clipboard.h"
 #include "platform/controls/edit.h"
+#include "platform/kernel/object.h"
+#include "platform/kernel/process.h"
 #include "platform/window/dialog.h"
+#include "platform/window/queue.h"
+#include "platform/window/window_manager.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,6 +98,32 @@ TEST_F(AppsTest, NotesShowsALongDocumentWholeAndSaysWhyItCannotOpenAHugeOne) {
     Run("press back\n");
     std::ifstream kept(documents / "Huge.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), hugeNote);
+}
+
+// What the platform keeps per thread and per program: none of it may stay behind once the
+// program has ended, or a device that starts programs all day grows without end.
+TEST_F(AppsTest, ProgramsThatEndedLeaveNothingInThePlatformsTables) {
+    struct Tables {
+        std::size_t queues, classes, handles, processes;
+        bool operator==(const Tables&) const = default;
+    };
+    const auto count = [] {
+        return Tables{window::QueueCount(), window::WindowClassCount(), kernel::HandleCount(),
+                      kernel::AllProcesses().size()};
+    };
+    // The soft key's second start of the program, which hands over and ends, and a program
+    // with a window and a class of its own.
+    const std::string starts =
+        "press softright\npress back\nrun \\Windows\\notes.exe\npress back\n";
+    Run(starts);
+    const Tables before = count();
+    for (int i = 0; i < 30; ++i)
+        Run(starts);
+    const Tables after = count();
+    EXPECT_EQ(after.queues, before.queues);
+    EXPECT_EQ(after.classes, before.classes);
+    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_EQ(after.processes, before.processes);
 }
 
 TEST_F(AppsTest, MessagingShowsTheRecipientOfItsCommandLine) {
