@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <sys/wait.h>
@@ -474,9 +475,18 @@ TEST_F(RegistryTest, ASaveNeverWritesIntoTheTemporaryFileOfAnotherProcess) {
             SetDword(key, u"Round", i);
         }
     }
+    // The other process ends with the test, however the test ends.
+    struct Ender {
+        pid_t pid;
+        ~Ender() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } ender{other};
     std::filesystem::path temporary;
     std::string itsBytes;
-    for (int attempt = 0; attempt < 20000 && temporary.empty(); ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
         for (const std::string& name : Listing()) {
             if (name == "registry.reg")
                 continue;
@@ -500,8 +510,6 @@ TEST_F(RegistryTest, ASaveNeverWritesIntoTheTemporaryFileOfAnotherProcess) {
     registry::RegistryData parsed;
     EXPECT_TRUE(registry::ParseRegText(FileText(), parsed, nullptr));
     EXPECT_NE(parsed.FindValue(Root::CurrentUser, u"software\\osmik", u"Mine"), nullptr);
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
     EXPECT_TRUE(untouched) << "the save wrote into " << temporary.filename();
     RegCloseKey(key);
 }
