@@ -63,7 +63,8 @@ public:
     const std::uint32_t* Data() const { return data_; }
 
 private:
-    static constexpr std::size_t kMappedBytes = 1 << 20;
+    // Below this, clearing a reused heap block costs less than mapping, faulting and unmapping.
+    static constexpr std::size_t kMappedBytes = std::size_t{4} << 20;
 
     struct Unfilled {};
     // Room for count pixels: zero when mapped, unset otherwise; mapped only when mappable.
