@@ -228,8 +228,6 @@ TEST_F(FaultInjection, EveryStepOfASaveCanFailAndTheFolderKeepsTheOldOrTheNewFil
 }
 
 TEST_F(FaultInjection, AFirstBootThatFailsAnywhereIsFinishedAtTheNextBoot) {
-    GTEST_SKIP() << "a first boot whose install fails part way leaves fs/ half filled until "
-                    "the install is finished or redone at the next boot";
     Snapshot fresh;
     {
         testing_support::TempDir host;
