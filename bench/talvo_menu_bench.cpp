@@ -19,11 +19,13 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -347,6 +349,48 @@ BENCHMARK_CAPTURE(BM_SaveMenu, tree_view, Nodes::TreeView)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveMenu, memory, Nodes::Memory)
     ->ArgName("entries")
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+// The host's floor for SaveMenu: the same bytes written to a new file in the host's temporary
+// folder, flushed to the disk, renamed over the old one, and the folder flushed, with no device
+// path to resolve and no records to encode.
+void BM_HostAtomicWrite(benchmark::State& state) {
+    const std::vector<BYTE> bytes = GeneratedMenuFile(ShapeOf(static_cast<int>(state.range(0))));
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "talvo-host-write-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("cannot create a temporary folder");
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    const std::string temporary = (folder / "menu.tmp").string();
+    const std::string target = (folder / "default.menu").string();
+    for (auto _ : state) {
+        const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written =
+            file >= 0 &&
+            ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            ::fsync(file) == 0;
+        if (file >= 0)
+            ::close(file);
+        const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool renamed = ::rename(temporary.c_str(), target.c_str()) == 0 && directory >= 0 &&
+                             ::fsync(directory) == 0;
+        if (directory >= 0)
+            ::close(directory);
+        if (!written || !renamed) {
+            state.SkipWithError("the host could not write the file");
+            break;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_HostAtomicWrite)
+    ->ArgName("entries")
+    ->Arg(100)
+    ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
