@@ -15,6 +15,7 @@
 #include "platform/window/window.h"
 #include "res/resource_ids.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -321,9 +322,11 @@ struct PendingPicture {
     int image = kIconGeneric;
 };
 
-// Pictures are handed to the tree in small batches: each hand-over waits for the tree's
-// thread, and outer levels should still get theirs first.
-constexpr std::size_t kPictureBatch = 16;
+// Pictures are handed to the tree in batches: each hand-over waits for the tree's thread, so
+// they grow from a small first one, which the outer levels get soon, to a few hundred, so that
+// a long menu is not handed over a picture at a time.
+constexpr std::size_t kFirstPictureBatch = 16;
+constexpr std::size_t kLargestPictureBatch = 256;
 
 } // namespace
 
@@ -367,10 +370,13 @@ void MenuTree::RefreshIcons(MenuIndex index) {
     };
     // A menu names the same few programs many times over; within the pass each is read once.
     IconCache::Pass pass;
+    std::size_t batch = kFirstPictureBatch;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         pending[i].image = icons.LookUp(pending[i].path.c_str(), pass);
-        if (i + 1 - applied >= kPictureBatch)
+        if (i + 1 - applied >= batch) {
             applyUpTo(i + 1);
+            batch = std::min(batch * 2, kLargestPictureBatch);
+        }
     }
     applyUpTo(pending.size());
 }
