@@ -25,14 +25,29 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j "$jobs"
 
-# Each fuzz target runs its seeds and then a short random run.
-for target in build-sanitize/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+# Each fuzz target runs its seeds and then a short random run, as many targets at a time as there
+# are cores (each run is one process on one core, so none gets less time than alone); each one's
+# last lines are shown when it ends, more of them when it fails.
+fuzz_one() {
+  local target=$1 name corpus work status=0
   name=$(basename "$target")
   corpus=fuzz/corpus/${name%_fuzz}
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "fuzz: $name"
-  "$target" -max_total_time=10 -rss_limit_mb=1024 "$work" 2>&1 | tail -n 2
-  rm -rf "$work"
+  "$target" -max_total_time=10 -rss_limit_mb=1024 "$work" >"$work.log" 2>&1 || status=$?
+  if [ $status -eq 0 ]; then
+    printf 'fuzz: %s\n%s\n' "$name" "$(tail -n 2 "$work.log")"
+  else
+    printf 'fuzz: %s FAILED (%s)\n%s\n' "$name" "$status" "$(tail -n 60 "$work.log")"
+  fi
+  rm -rf "$work" "$work.log"
+  return $status
+}
+export -f fuzz_one
+targets=()
+for target in build-sanitize/fuzz/*_fuzz; do
+  [ -x "$target" ] && targets+=("$target")
 done
+if [ ${#targets[@]} -gt 0 ]; then
+  printf '%s\0' "${targets[@]}" | xargs -0 -n 1 -P "$jobs" bash -c 'fuzz_one "$1"' _
+fi

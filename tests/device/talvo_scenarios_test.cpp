@@ -36,7 +36,7 @@ constexpr std::string_view kPlainMenus = "\"OwnerDrawEnabled\"=dword:00000000\n"
 // script waits it out before it asks for the next menu or looks at what came after.
 const std::string kAfterMenu = "wait 300\n";
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> FileLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -112,7 +112,7 @@ ProgramRun RunWithDeviceHelpers(const TalvoDevice& device, const std::string& co
 std::vector<std::string> Dumps(const std::string& out) {
     std::vector<std::string> dumps;
     bool inWindows = false;
-    for (const std::string& line : Lines(out)) {
+    for (const std::string& line : FileLines(out)) {
         const bool window = line.starts_with("window ");
         const bool starts = line.starts_with("menu level=0") || line == "menu none" ||
                             line.starts_with("tree ") || line.starts_with("focus ") ||
@@ -129,7 +129,7 @@ std::vector<std::string> Dumps(const std::string& out) {
 std::vector<std::string> Events(const std::string& journal, std::string_view event) {
     std::vector<std::string> found;
     const std::string key = "\"event\":\"" + std::string(event) + "\"";
-    for (const std::string& line : Lines(journal))
+    for (const std::string& line : FileLines(journal))
         if (Contains(line, key))
             found.push_back(line);
     return found;
@@ -164,7 +164,7 @@ void ExpectLaterStartsEndAtOnce(const std::string& journal, std::size_t laterSta
         if (Contains(line, "\"image\":\"" + std::string(kProgram) + "\""))
             starts.push_back(line);
     ASSERT_EQ(starts.size(), laterStarts + 1) << journal;
-    const std::vector<std::string> lines = Lines(journal);
+    const std::vector<std::string> lines = FileLines(journal);
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const long pid = Field(starts[i], "pid");
         const auto exit = std::find_if(lines.begin(), lines.end(), [pid](const std::string& line) {
@@ -194,7 +194,7 @@ std::vector<std::string> RegistryValues(const std::string& registry, std::string
     const std::string header = lowered("[" + std::string(key) + "]");
     std::vector<std::string> values;
     bool inKey = false;
-    for (const std::string& line : Lines(registry)) {
+    for (const std::string& line : FileLines(registry)) {
         if (line.starts_with("["))
             inKey = lowered(line) == header;
         else if (inKey && !line.empty())
@@ -318,7 +318,7 @@ TEST(TalvoScenarioTest, ASecondStartEndsWithZeroAndShowsNoWindow) {
                                       "dump windows\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // The two window lists, one after the other, are the same.
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = FileLines(run.out);
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.size() % 2, 0u) << run.out;
     const auto half = lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2);
@@ -404,7 +404,7 @@ TEST(TalvoScenarioTest, AHeldButtonOpensTheMenuAndAShortPressKeepsItsOwnFunction
                                  "\"Key\"=dword:" + c.key + "\n\"Delay\"=dword:" + c.delay + "\n");
         // The hotkeys are registered once the launcher has done its icon work after a boot.
         std::string script = "wait 26000\n";
-        for (const std::string& press : Lines(c.presses))
+        for (const std::string& press : FileLines(c.presses))
             script += press + "\ndump menu\npress back\n" + kAfterMenu;
         const ProgramRun run = device.Run(script);
         ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -18,8 +18,8 @@ namespace {
 using dialog_test::EditorDialogTest;
 
 constexpr int kNumberBox = 1028;
-constexpr int kOk = 0;     // the left soft key
-constexpr int kCancel = 1; // the right one
+constexpr int kOkKey = 0;     // the left soft key
+constexpr int kCancelKey = 1; // the right one
 
 const struct { int width, height, dpi; } kScreens[] = {{240, 320, 96}, {480, 640, 192}};
 
@@ -59,7 +59,7 @@ TEST_F(SmsNumberDialogTest, OkAndDoneKeepTheNumberAsTyped) {
         if (c.done)
             ThenDone();
         else
-            ThenSoftKey(kOk);
+            ThenSoftKey(kOkKey);
         EXPECT_EQ(Show(dialog), 1);
         EXPECT_EQ(WideStr(dialog.number), WideStr(c.typed));
         EXPECT_EQ(CurrentDialog(), owner);
@@ -70,7 +70,7 @@ TEST_F(SmsNumberDialogTest, ALongNumberIsCutTo259Characters) {
     const WideStr typed(300, u'5');
     SmsNumberDialog dialog;
     ThenType(typed);
-    ThenSoftKey(kOk);
+    ThenSoftKey(kOkKey);
     EXPECT_EQ(Show(dialog), 1);
     EXPECT_EQ(WideStr(dialog.number), typed.substr(0, 259));
 }
@@ -80,7 +80,7 @@ TEST_F(SmsNumberDialogTest, CancelAndClosingLeaveTheNumberAlone) {
         const char* name;
         std::function<void()> close;
     } ways[] = {
-        {"Cancel", [] { ThenSoftKey(kCancel); }},
+        {"Cancel", [] { ThenSoftKey(kCancelKey); }},
         {"closing the window", [] { Then([] { PostMessageW(Open(), WM_CLOSE, 0, 0); }); }},
     };
     for (const auto& way : ways) {
@@ -100,7 +100,7 @@ TEST_F(SmsNumberDialogTest, BackDeletesTheLastDigit) {
     ThenType(u"12");
     ThenPress(VK_ESCAPE);
     Then([] { EXPECT_EQ(BoxText(kNumberBox), "1"); });
-    ThenSoftKey(kOk);
+    ThenSoftKey(kOkKey);
     EXPECT_EQ(Show(dialog), 1);
     EXPECT_EQ(WideToUtf8(dialog.number), "1");
 }
@@ -135,7 +135,7 @@ TEST_F(SmsNumberDialogTest, TheBoxReachesTheRightEdgeOnBothScreensAndAfterASizeC
             const RECT unchanged = RectOf(Control(kNumberBox));
             EXPECT_EQ(unchanged.right, box.right);
         });
-        ThenSoftKey(kCancel);
+        ThenSoftKey(kCancelKey);
         EXPECT_EQ(Show(dialog), 2);
     }
 }
@@ -169,7 +169,7 @@ TEST_F(AboutDialogTest, ItShowsThePictureNameAndVersionAndClosesByDoneOrOk) {
         std::function<void()> close;
     } ways[] = {
         {"Done", [] { ThenDone(); }},
-        {"OK", [] { ThenSoftKey(kOk); }},
+        {"OK", [] { ThenSoftKey(kOkKey); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
@@ -216,7 +216,7 @@ TEST_F(AboutDialogTest, APlainRestartBringsTheOpenAboutDialogToTheFront) {
         EXPECT_EQ(GetActiveWindow(), open);
         EXPECT_TRUE(IsWindowVisible(owner));
     });
-    ThenSoftKey(kOk);
+    ThenSoftKey(kOkKey);
     ShowAboutScripted();
     DestroyWindow(other);
     CloseHandle(mutex);
@@ -247,7 +247,7 @@ TEST_F(AboutDialogTest, OnBothScreens) {
             EXPECT_LE(extent.cx, name.right - name.left);
             Shot("dialog_about_" + size + ".png");
         });
-        ThenSoftKey(kOk);
+        ThenSoftKey(kOkKey);
         ShowAboutScripted();
     }
 }

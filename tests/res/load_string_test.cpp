@@ -16,7 +16,7 @@ namespace {
 
 constexpr WCHAR kSentinel = u'#';
 
-const kernel::ProgramImage* TalvoImage() {
+const kernel::ProgramImage* StringsImage() {
     static const kernel::ProgramImage* image = [] {
         kernel::RegisterProgramImage({"res-test-talvo", nullptr, &TalvoResources()});
         kernel::RegisterProgramImage({"res-test-bare", nullptr, nullptr});
@@ -26,13 +26,13 @@ const kernel::ProgramImage* TalvoImage() {
 }
 
 const kernel::ProgramImage* BareImage() {
-    TalvoImage();
+    StringsImage();
     return kernel::FindProgramImage("res-test-bare");
 }
 
 TEST(LoadString, CopiesAndCutsToTheBuffer) {
-    ASSERT_NE(TalvoImage(), nullptr);
-    kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, TalvoImage());
+    ASSERT_NE(StringsImage(), nullptr);
+    kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, StringsImage());
     const HINSTANCE instance = attached.Get().Module();
 
     struct Case {
@@ -63,7 +63,7 @@ TEST(LoadString, CopiesAndCutsToTheBuffer) {
 }
 
 TEST(LoadString, NullInstanceIsTheCallingProcess) {
-    kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, TalvoImage());
+    kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, StringsImage());
     WCHAR buffer[32];
     EXPECT_EQ(LoadStringW(nullptr, IDS_MORE, buffer, 32), 4);
     EXPECT_EQ(WideView(buffer), u"More");
@@ -78,7 +78,7 @@ void ExpectNoText(HINSTANCE module) {
 // The instance names the module to read, whatever process the caller belongs to.
 TEST(LoadString, UnknownModuleOrModuleWithoutResourcesGivesAnEmptyText) {
     {
-        kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, TalvoImage());
+        kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, StringsImage());
         SCOPED_TRACE("a handle no process has");
         ExpectNoText(reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x5A5A0)));
     }
@@ -88,7 +88,7 @@ TEST(LoadString, UnknownModuleOrModuleWithoutResourcesGivesAnEmptyText) {
 }
 
 TEST(LoadString, RefusesAMissingBufferWithoutWriting) {
-    kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, TalvoImage());
+    kernel::AttachedProcess attached(u"\\Program Files\\Talvo\\talvo.exe", {}, StringsImage());
     const HINSTANCE instance = attached.Get().Module();
     EXPECT_EQ(LoadStringW(instance, IDS_APP_NAME, nullptr, 16), 0);
     for (int bufferMax : {0, -1}) {

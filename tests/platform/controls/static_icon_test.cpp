@@ -30,17 +30,18 @@ constexpr UINT kDialogId = 9;
 constexpr int kNamedIcon = 100;
 constexpr int kMissingIcon = 101;
 constexpr int kPlainText = 102;
-constexpr int kLabel = 103;
+constexpr int kLabelId = 103;
 
 constexpr DWORD kShown = WS_CHILD | WS_VISIBLE;
-constexpr DialogItemTemplate kItems[] = {
+constexpr DialogItemTemplate kIconItems[] = {
     {WC_STATICW, u"#5", kNamedIcon, kShown | SS_ICON, 0, 4, 4, 20, 20},
     {WC_STATICW, u"#6", kMissingIcon, kShown | SS_ICON, 0, 30, 4, 20, 20},
     {WC_STATICW, u"5", kPlainText, kShown | SS_ICON, 0, 56, 4, 20, 20},
-    {WC_STATICW, u"#5", kLabel, kShown | SS_LEFT, 0, 4, 30, 40, 10},
+    {WC_STATICW, u"#5", kLabelId, kShown | SS_LEFT, 0, 4, 30, 40, 10},
 };
 constexpr DialogTemplate kDialog{
-    DS_SETFONT | WS_POPUP, 0, 0, 0, 120, 60, u"Icons", 9, u"Tahoma", kItems, std::size(kItems)};
+    DS_SETFONT | WS_POPUP, 0, 0, 0, 120, 60, u"Icons", 9, u"Tahoma", kIconItems,
+    std::size(kIconItems)};
 
 constexpr kernel::Resource kResources[] = {
     {kernel::ResourceType::Icon, kIconId, &kIcon},
@@ -102,13 +103,13 @@ TEST_F(StaticIconTest, OtherTextsLoadNothingAndKeepTheTemplatesSize) {
     HWND dialog = MakeDialog();
     ASSERT_NE(dialog, nullptr);
     const SIZE templateSize = SizeOf(GetDlgItem(dialog, kMissingIcon));
-    for (int id : {kMissingIcon, kPlainText, kLabel}) {
+    for (int id : {kMissingIcon, kPlainText, kLabelId}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(IconOf(GetDlgItem(dialog, id)), nullptr);
     }
     EXPECT_EQ(SizeOf(GetDlgItem(dialog, kPlainText)).cx, templateSize.cx);
     WCHAR text[8] = {0};
-    GetWindowTextW(GetDlgItem(dialog, kLabel), text, 8);
+    GetWindowTextW(GetDlgItem(dialog, kLabelId), text, 8);
     EXPECT_EQ(WideStr(text), u"#5");
     DestroyWindow(dialog);
 }

@@ -10,7 +10,7 @@ namespace {
 
 using basic_test::BasicControlTest;
 
-constexpr int kListId = 1014;
+constexpr int kKindListId = 1014;
 constexpr int kSpinId = 1013;
 constexpr int kBoxId = 1002;
 constexpr DWORD kSpinnerStyle = 0x277; // wrapping, side arrows, arrow keys, the list as buddy
@@ -19,8 +19,8 @@ class UpDownTest : public BasicControlTest {
 protected:
     // A dialog with a one-row list and its spinner above a text box, as a step kind is chosen.
     HWND MakeSpinnerDialog(DWORD spinnerStyle = kSpinnerStyle) {
-        items[0] = {WC_LISTBOXW, u"", kListId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | LBS_NOTIFY,
-                    0,           10,  10,      100,
+        items[0] = {WC_LISTBOXW, u"", kKindListId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | LBS_NOTIFY,
+                    0,           10,  10,          100,
                     12};
         items[1] = {UPDOWN_CLASSW, u"", kSpinId, WS_VISIBLE | spinnerStyle, 0, 110, 10, 20, 12};
         items[2] = {WC_EDITW, u"", kBoxId, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
@@ -38,7 +38,7 @@ protected:
                                         items,
                                         3};
         HWND dialog = heard.CreateDialog(dialogTemplate, parent);
-        HWND list = GetDlgItem(dialog, kListId);
+        HWND list = GetDlgItem(dialog, kKindListId);
         for (const WCHAR* kind : {u"Run", u"Press Key", u"Key Down"})
             SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
         SendMessageW(list, LB_SETCURSEL, 0, 0);
@@ -65,7 +65,7 @@ protected:
     }
 
     static LRESULT Selected(HWND dialog) {
-        return SendDlgItemMessageW(dialog, kListId, LB_GETCURSEL, 0, 0);
+        return SendDlgItemMessageW(dialog, kKindListId, LB_GETCURSEL, 0, 0);
     }
 
     DialogItemTemplate items[3];
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(UpDownTest, SpinnerTakesTheListBeforeItAsBuddyAndSitsOnItsRightEdge) {
     HWND dialog = MakeSpinnerDialog();
-    HWND list = GetDlgItem(dialog, kListId);
+    HWND list = GetDlgItem(dialog, kKindListId);
     HWND spin = GetDlgItem(dialog, kSpinId);
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), list);
     const RECT listRect = RectIn(list);

@@ -10,13 +10,13 @@ namespace {
 
 using namespace gdi_test;
 
-struct Ink {
+struct ScriptInk {
     int count = 0;
     RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 };
 
-Ink InkOf(const gdi::PixelBuffer& pixels) {
-    Ink ink;
+ScriptInk InkOf(const gdi::PixelBuffer& pixels) {
+    ScriptInk ink;
     for (int y = 0; y < pixels.Height(); ++y) {
         for (int x = 0; x < pixels.Width(); ++x) {
             if (pixels.At(x, y) == 0xFFFFFF)
@@ -69,7 +69,7 @@ private:
     int measuredWidth_ = 0;
 };
 
-bool SamePixels(const gdi::PixelBuffer& a, const gdi::PixelBuffer& b) {
+bool SameScriptPixels(const gdi::PixelBuffer& a, const gdi::PixelBuffer& b) {
     return std::equal(a.Data(), a.Data() + a.Width() * a.Height(), b.Data());
 }
 
@@ -90,7 +90,7 @@ TEST(DrawTextW, ChineseAndGreekCaptionsDrawRealGlyphsInTheRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Caption caption(c.caption);
-        const Ink ink = InkOf(caption.Pixels());
+        const ScriptInk ink = InkOf(caption.Pixels());
         EXPECT_GT(caption.Height(), 0);
         EXPECT_GT(ink.count, latinInk / 3);
         EXPECT_LT(ink.count, latinInk * 8);
@@ -104,8 +104,8 @@ TEST(DrawTextW, ChineseAndGreekCaptionsDrawRealGlyphsInTheRow) {
         // Missing-glyph boxes all look alike (U+E000 has no glyph in any face); real glyphs of
         // different characters do not.
         const Caption boxes(std::u16string(c.caption.size(), u'\uE000'));
-        EXPECT_FALSE(SamePixels(caption.Pixels(), boxes.Pixels()));
-        EXPECT_FALSE(SamePixels(Caption(c.first).Pixels(), Caption(c.second).Pixels()));
+        EXPECT_FALSE(SameScriptPixels(caption.Pixels(), boxes.Pixels()));
+        EXPECT_FALSE(SameScriptPixels(Caption(c.first).Pixels(), Caption(c.second).Pixels()));
     }
 }
 

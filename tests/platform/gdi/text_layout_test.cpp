@@ -9,19 +9,19 @@
 namespace gdi::text {
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kLayoutWhite = 0xFFFFFF;
+constexpr std::uint32_t kLayoutBlack = 0x000000;
 
-struct Ink {
+struct LayoutInk {
     int count = 0;
     IntRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 };
 
-Ink FindInk(const PixelBuffer& buffer, const IntRect& area) {
-    Ink ink;
+LayoutInk FindLayoutInk(const PixelBuffer& buffer, const IntRect& area) {
+    LayoutInk ink;
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            if (buffer.At(x, y) == kWhite) {
+            if (buffer.At(x, y) == kLayoutWhite) {
                 continue;
             }
             ++ink.count;
@@ -43,13 +43,13 @@ protected:
     // The rect DT_CALCRECT gives for text laid out from (10, 10) in a rect of the given width.
     IntRect Calc(std::u16string_view text, unsigned format, int width = 1000) {
         IntRect rect{10, 10, 10 + width, 10};
-        DrawTextInto(nullptr, {}, *font, kBlack, text, rect, format | DT_CALCRECT);
+        DrawTextInto(nullptr, {}, *font, kLayoutBlack, text, rect, format | DT_CALCRECT);
         return rect;
     }
 
     PixelBuffer Draw(std::u16string_view text, IntRect rect, unsigned format) {
-        PixelBuffer buffer(240, 120, kWhite);
-        DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, text, rect, format);
+        PixelBuffer buffer(240, 120, kLayoutWhite);
+        DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, text, rect, format);
         return buffer;
     }
 };
@@ -73,17 +73,17 @@ TEST_F(TextLayout, InkStaysInsideTheRectUnlessNoClipAndAlwaysInsideTheClip) {
     const std::u16string_view text = u"A caption far wider than its rectangle";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PixelBuffer buffer(240, 120, kWhite);
+        PixelBuffer buffer(240, 120, kLayoutWhite);
         IntRect rect = c.rect;
-        DrawTextInto(&buffer, c.clip, *font, kBlack, text, rect, c.format);
-        const Ink inside = FindInk(buffer, c.inkArea.Intersect(all));
-        EXPECT_EQ(FindInk(buffer, all).count, inside.count);
+        DrawTextInto(&buffer, c.clip, *font, kLayoutBlack, text, rect, c.format);
+        const LayoutInk inside = FindLayoutInk(buffer, c.inkArea.Intersect(all));
+        EXPECT_EQ(FindLayoutInk(buffer, all).count, inside.count);
         EXPECT_EQ(inside.count > 0, !c.inkArea.Empty());
     }
-    PixelBuffer buffer(240, 120, kWhite);
+    PixelBuffer buffer(240, 120, kLayoutWhite);
     IntRect noClip{20, 20, 70, 28};
-    DrawTextInto(&buffer, all, *font, kBlack, text, noClip, DT_SINGLELINE | DT_NOCLIP);
-    EXPECT_GT(FindInk(buffer, all).box.right, 70);
+    DrawTextInto(&buffer, all, *font, kLayoutBlack, text, noClip, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(FindLayoutInk(buffer, all).box.right, 70);
 }
 
 TEST_F(TextLayout, PrefixUnderlinesTheNextCharacterAndIsNotDrawn) {
@@ -96,7 +96,7 @@ TEST_F(TextLayout, PrefixUnderlinesTheNextCharacterAndIsNotDrawn) {
     const PixelBuffer prefixed = Draw(u"&File", rect, DT_SINGLELINE);
     const PixelBuffer plain = Draw(u"File", rect, DT_SINGLELINE);
     // The two differ only by a solid underline under the F, below the baseline.
-    Ink difference;
+    LayoutInk difference;
     for (int y = 0; y < prefixed.Height(); ++y) {
         for (int x = 0; x < prefixed.Width(); ++x) {
             if (prefixed.At(x, y) != plain.At(x, y)) {
@@ -104,7 +104,7 @@ TEST_F(TextLayout, PrefixUnderlinesTheNextCharacterAndIsNotDrawn) {
                 difference.box = {std::min(difference.box.left, x), std::min(difference.box.top, y),
                                   std::max(difference.box.right, x + 1),
                                   std::max(difference.box.bottom, y + 1)};
-                EXPECT_EQ(prefixed.At(x, y), kBlack);
+                EXPECT_EQ(prefixed.At(x, y), kLayoutBlack);
             }
         }
     }
@@ -113,15 +113,15 @@ TEST_F(TextLayout, PrefixUnderlinesTheNextCharacterAndIsNotDrawn) {
     EXPECT_EQ(difference.box.right, 10 + widthOfF);
     EXPECT_GE(difference.box.top, 10 + metrics.ascent);
     EXPECT_LE(difference.box.bottom, 10 + metrics.height);
-    EXPECT_EQ(FindInk(prefixed, difference.box).count, widthOfF * difference.box.Height());
+    EXPECT_EQ(FindLayoutInk(prefixed, difference.box).count, widthOfF * difference.box.Height());
     const IntRect below{0, 10 + metrics.ascent, 240, 10 + metrics.height};
 
     // An underlined font underlines the whole line.
     const auto underlined = OpenFont({u"Tahoma", -13, 400, false, true});
-    PixelBuffer buffer(240, 120, kWhite);
+    PixelBuffer buffer(240, 120, kLayoutWhite);
     IntRect line = rect;
-    DrawTextInto(&buffer, buffer.Bounds(), *underlined, kBlack, u"File", line, DT_SINGLELINE);
-    EXPECT_EQ(FindInk(buffer, below).box.right, 10 + Width(u"File"));
+    DrawTextInto(&buffer, buffer.Bounds(), *underlined, kLayoutBlack, u"File", line, DT_SINGLELINE);
+    EXPECT_EQ(FindLayoutInk(buffer, below).box.right, 10 + Width(u"File"));
 }
 
 TEST_F(TextLayout, HorizontalAlignmentPlacesEachLine) {
@@ -140,20 +140,20 @@ TEST_F(TextLayout, HorizontalAlignmentPlacesEachLine) {
         SCOPED_TRACE(c.format);
         const PixelBuffer left = Draw(u"Centre", {20, 10, 220, 100}, DT_LEFT);
         const PixelBuffer placed = Draw(u"Centre", rect, c.format);
-        const int shift =
-            FindInk(placed, placed.Bounds()).box.left - FindInk(left, left.Bounds()).box.left;
+        const int shift = FindLayoutInk(placed, placed.Bounds()).box.left -
+                          FindLayoutInk(left, left.Bounds()).box.left;
         EXPECT_EQ(20 + shift, c.expectedLeft);
     }
     // Lines of a multi-line text are centred one by one.
     const PixelBuffer two = Draw(u"W\nWWWWW", rect, DT_CENTER);
-    const Ink first = FindInk(two, {0, 10, 240, 10 + lineHeight});
-    const Ink second = FindInk(two, {0, 10 + lineHeight, 240, 10 + 2 * lineHeight});
+    const LayoutInk first = FindLayoutInk(two, {0, 10, 240, 10 + lineHeight});
+    const LayoutInk second = FindLayoutInk(two, {0, 10 + lineHeight, 240, 10 + 2 * lineHeight});
     EXPECT_NEAR(first.box.left + first.box.right, second.box.left + second.box.right, 3);
 }
 
 TEST_F(TextLayout, VerticalPlacementActsOnlyOnASingleLine) {
     const IntRect rect{10, 10, 230, 110};
-    const int topInk = FindInk(Draw(u"Mid", rect, DT_TOP), {0, 0, 240, 120}).box.top;
+    const int topInk = FindLayoutInk(Draw(u"Mid", rect, DT_TOP), {0, 0, 240, 120}).box.top;
     struct Case {
         const char* name;
         unsigned format;
@@ -169,10 +169,10 @@ TEST_F(TextLayout, VerticalPlacementActsOnlyOnASingleLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IntRect placed = rect;
-        PixelBuffer buffer(240, 120, kWhite);
+        PixelBuffer buffer(240, 120, kLayoutWhite);
         const int returned =
-            DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, u"Mid", placed, c.format);
-        EXPECT_EQ(FindInk(buffer, buffer.Bounds()).box.top - topInk, c.expectedCellTop - 10);
+            DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, u"Mid", placed, c.format);
+        EXPECT_EQ(FindLayoutInk(buffer, buffer.Bounds()).box.top - topInk, c.expectedCellTop - 10);
         const bool offset = (c.format & DT_SINGLELINE) != 0;
         EXPECT_EQ(returned, offset ? c.expectedCellTop - 10 + lineHeight : lineHeight);
     }
@@ -197,17 +197,17 @@ TEST_F(TextLayout, CalcRectMeasuresAndDrawsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PixelBuffer buffer(240, 120, kWhite);
+        PixelBuffer buffer(240, 120, kLayoutWhite);
         IntRect rect{10, 10, 200, 12};
-        const int height = DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, c.text, rect,
+        const int height = DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, c.text, rect,
                                         c.format | DT_CALCRECT);
         EXPECT_EQ(height, c.lines * lineHeight);
         EXPECT_EQ(rect.bottom, 10 + height);
         EXPECT_EQ(rect.right, 10 + Width(c.widest));
-        EXPECT_EQ(FindInk(buffer, buffer.Bounds()).count, 0);
+        EXPECT_EQ(FindLayoutInk(buffer, buffer.Bounds()).count, 0);
     }
     IntRect empty{10, 10, 200, 50};
-    EXPECT_EQ(DrawTextInto(nullptr, {}, *font, kBlack, u"", empty, DT_CALCRECT), 0);
+    EXPECT_EQ(DrawTextInto(nullptr, {}, *font, kLayoutBlack, u"", empty, DT_CALCRECT), 0);
     EXPECT_EQ(empty.right, 10);
     EXPECT_EQ(empty.bottom, 10);
     const int tab = 8 * metrics.averageCharWidth;
@@ -269,28 +269,29 @@ TEST_F(TextLayout, EndEllipsisCutsALineThatDoesNotFit) {
 TEST_F(TextLayout, HostileInputEndsQuickly) {
     std::u16string many(20000, u'\n');
     IntRect rect{0, 0, 10, 10};
-    EXPECT_EQ(DrawTextInto(nullptr, {}, *font, kBlack, many, rect, DT_CALCRECT),
+    EXPECT_EQ(DrawTextInto(nullptr, {}, *font, kLayoutBlack, many, rect, DT_CALCRECT),
               20000 * lineHeight);
     std::u16string words;
     for (int i = 0; i < 5000; ++i) {
         words += u"word &";
     }
-    PixelBuffer buffer(240, 120, kWhite);
+    PixelBuffer buffer(240, 120, kLayoutWhite);
     rect = {0, 0, 240, 120};
-    EXPECT_GT(DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, words, rect,
+    EXPECT_GT(DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, words, rect,
                            DT_WORDBREAK | DT_EXPANDTABS),
               120);
     for (unsigned format : {DT_CENTER | DT_VCENTER | DT_SINGLELINE, DT_RIGHT | DT_WORDBREAK,
                             DT_BOTTOM | DT_SINGLELINE | DT_CALCRECT}) {
         IntRect huge{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-        DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, u"Far away\ttext", huge, format);
+        DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, u"Far away\ttext", huge,
+                     format);
         IntRect far{INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX};
-        DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, u"Far away", far, format);
+        DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, u"Far away", far, format);
     }
-    DrawTextLine(buffer, buffer.Bounds(), *font, kBlack, INT_MAX, INT_MIN, u"Far away");
+    DrawTextLine(buffer, buffer.Bounds(), *font, kLayoutBlack, INT_MAX, INT_MIN, u"Far away");
     std::u16string surrogates(101, u'\xD83D');
     rect = {0, 0, 30, 20};
-    EXPECT_GT(DrawTextInto(&buffer, buffer.Bounds(), *font, kBlack, surrogates, rect,
+    EXPECT_GT(DrawTextInto(&buffer, buffer.Bounds(), *font, kLayoutBlack, surrogates, rect,
                            DT_SINGLELINE | DT_END_ELLIPSIS),
               0);
 }

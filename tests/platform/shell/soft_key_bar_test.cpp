@@ -17,25 +17,26 @@
 
 namespace {
 
-constexpr MenuTemplateItem kEditItems[] = {
+constexpr MenuTemplateItem kBatchEditItems[] = {
     {u"New Batch Command", 40333, 0, nullptr, 0},
     {u"Copy Batch Command", 40335, 0, nullptr, 0},
     {u"Edit", 40338, 0, nullptr, 0},
     {u"Delete", 40334, MF_GRAYED, nullptr, 0},
 };
 constexpr MenuTemplateItem kMenuItems[] = {
-    {u"Edit", 0, MF_POPUP, kEditItems, std::size(kEditItems)}};
+    {u"Edit", 0, MF_POPUP, kBatchEditItems, std::size(kBatchEditItems)}};
 constexpr MenuTemplate kMenu{kMenuItems, std::size(kMenuItems)};
 constexpr MenuBarButtonTemplate kButtons[] = {
     {.command = 40032, .text = u"OK"},
     {.command = 40019, .text = u"Edit", .subMenu = 0},
 };
 constexpr MenuBarTemplate kBar{114, kButtons, std::size(kButtons)};
-constexpr kernel::Resource kResources[] = {
+constexpr kernel::Resource kSoftKeyResources[] = {
     {kernel::ResourceType::Menu, 114, &kMenu},
     {kernel::ResourceType::MenuBar, 114, &kBar},
 };
-constexpr kernel::ResourceTable kTable{nullptr, 0, kResources, std::size(kResources)};
+constexpr kernel::ResourceTable kSoftKeyTable{nullptr, 0, kSoftKeyResources,
+                                              std::size(kSoftKeyResources)};
 
 constexpr DialogItemTemplate kItems[] = {
     {u"STATIC", u"Name:", -1, WS_CHILD | WS_VISIBLE, 0, 4, 6, 30, 10},
@@ -43,17 +44,17 @@ constexpr DialogItemTemplate kItems[] = {
     {u"BUTTON", u"Start with the device", 1040,
      WS_CHILD | WS_VISIBLE | 0x0003 /* BS_AUTOCHECKBOX */, 0, 4, 22, 110, 12},
 };
-constexpr DialogTemplate kDialog{WS_POPUP | WS_CAPTION | DS_SETFONT,
-                                 0,
-                                 0,
-                                 0,
-                                 120,
-                                 100,
-                                 u"Batch Command",
-                                 9,
-                                 u"Tahoma",
-                                 kItems,
-                                 std::size(kItems)};
+constexpr DialogTemplate kSoftKeyDialog{WS_POPUP | WS_CAPTION | DS_SETFONT,
+                                        0,
+                                        0,
+                                        0,
+                                        120,
+                                        100,
+                                        u"Batch Command",
+                                        9,
+                                        u"Tahoma",
+                                        kItems,
+                                        std::size(kItems)};
 
 // Called while a menu of the dialog waits for input.
 std::function<void()> dialogIdle;
@@ -101,7 +102,7 @@ int CountBright(const gdi::PixelBuffer& pixels, const RECT& area) {
 
 class SoftKeyBarTest : public ShellWindowTest {
 protected:
-    SoftKeyBarTest() : ShellWindowTest(&kTable) { controls::RegisterControlClasses(); }
+    SoftKeyBarTest() : ShellWindowTest(&kSoftKeyTable) { controls::RegisterControlClasses(); }
     void TearDown() override { window::SetScreen(240, 320, 96); }
 };
 
@@ -128,7 +129,7 @@ TEST_F(SoftKeyBarTest, AFullScreenDialogAndItsSoftKeysOnTheScreen) {
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
         window::SetScreen(240 * dpi / 96, 320 * dpi / 96, dpi);
-        HWND dialog = CreateDialogIndirectParamW(nullptr, &kDialog, nullptr, &DialogProc, 0);
+        HWND dialog = CreateDialogIndirectParamW(nullptr, &kSoftKeyDialog, nullptr, &DialogProc, 0);
         ASSERT_NE(dialog, nullptr);
         ShowWindow(dialog, SW_SHOW);
         SetForegroundWindow(dialog);
