@@ -512,14 +512,11 @@ bool Font::MeasureSimpleLocked(std::u16string_view text, std::vector<int>* cumul
 
 int Font::Measure(std::u16string_view text, std::vector<int>* cumulative) const {
     std::lock_guard lock(mutex_);
-    // A text drawn before has its shaped line; any other text of simple characters is measured
-    // from their advances, which is what shaping would give it, so that measuring many captions
-    // (a long menu) shapes only those that are drawn.
-    if (auto known = shaped_.find(text); known == shaped_.end()) {
-        int width = 0;
-        if (MeasureSimpleLocked(text, cumulative, width)) {
-            return width;
-        }
+    // A text of simple characters is measured from their advances, which is what shaping gives
+    // it, so that measuring many captions (a long menu) shapes only those that are drawn.
+    int width = 0;
+    if (MeasureSimpleLocked(text, cumulative, width)) {
+        return width;
     }
     const ShapedLine& line = ShapeLocked(text);
     if (cumulative != nullptr) {

@@ -175,7 +175,7 @@ TEST(TextEngine, CumulativeWidthsAreMonotoneAndMatchPrefixes) {
 }
 
 // Text of simple characters is measured from their advances without shaping; what is drawn is
-// always shaped. Each text is measured first, while no drawing has shaped it, then drawn.
+// always shaped. Each text is measured, then drawn, and so is each prefix of a short one.
 TEST(TextEngine, MeasuringWithoutShapingGivesTheWidthThatIsDrawn) {
     std::vector<std::u16string> texts = {
         u"Program 1234",
@@ -187,7 +187,10 @@ TEST(TextEngine, MeasuringWithoutShapingGivesTheWidthThatIsDrawn) {
         u"\u8BB0\u4E8B\u672C 17",
         u"\u3053\u3093\u306B\u3061\u306F \u30AB\u30BF\u30AB\u30CA \uD55C\uAD6D\uC5B4",
         u"\uFF21\uFF22\uFF23 \u3001\u3002",
-        // These need shaping, and are measured by it.
+    };
+    // These need shaping, and are measured by it; joined scripts change their shapes with what
+    // follows, so only the whole text is compared.
+    const std::vector<std::u16string> shapedTexts = {
         u"Cafe\u0301 cre\u0300me",
         u"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627",
         u"Face \U0001F600",
@@ -219,6 +222,10 @@ TEST(TextEngine, MeasuringWithoutShapingGivesTheWidthThatIsDrawn) {
             for (const bool italic : {false, true}) {
                 const auto font = OpenFont({u"Tahoma", height, weight, italic, false});
                 PixelBuffer buffer(8, 8);
+                for (const std::u16string& text : shapedTexts) {
+                    EXPECT_EQ(MeasureText(*font, text, nullptr),
+                              DrawTextLine(buffer, buffer.Bounds(), *font, kBlack, 0, 0, text));
+                }
                 for (const std::u16string& text : texts) {
                     SCOPED_TRACE(
                         testing::PrintToString(std::vector<int>(text.begin(), text.end())));
@@ -227,9 +234,16 @@ TEST(TextEngine, MeasuringWithoutShapingGivesTheWidthThatIsDrawn) {
                     EXPECT_EQ(width,
                               DrawTextLine(buffer, buffer.Bounds(), *font, kBlack, 0, 0, text))
                         << "height " << height << ", weight " << weight << ", italic " << italic;
-                    std::vector<int> shaped;
-                    MeasureText(*font, text, &shaped);
-                    EXPECT_EQ(measured, shaped);
+                    // Each prefix of a short text takes what the measure gave it, drawn.
+                    if (text.size() > 30) {
+                        continue;
+                    }
+                    for (std::size_t i = 0; i < text.size(); ++i) {
+                        EXPECT_EQ(measured[i],
+                                  DrawTextLine(buffer, buffer.Bounds(), *font, kBlack, 0, 0,
+                                               std::u16string_view(text).substr(0, i + 1)))
+                            << "prefix of " << i + 1;
+                    }
                 }
             }
         }
