@@ -111,11 +111,14 @@ figure[bare,wakeups]=$(field idle_wakeups_per_s <<<"$out")
 figure[bare,cpu]=$(field idle_cpu_percent <<<"$out")
 
 if [ -n "$have_jgmenu" ]; then
+  # A home of its own: jgmenu refuses to start while a lock file in the home says another one
+  # runs, and one that was killed leaves its lock behind.
+  mkdir -p "$work/home"
   for count in 100 10000; do
     # Resident: started hidden, shown by SIGUSR1 (10), hidden again by Escape.
-    out=$(probe_run --starts-hidden --signal 10 -- jgmenu --hide-on-startup --csv-file="$work/menu-$count.csv")
+    out=$(probe_run --starts-hidden --signal 10 -- env HOME="$work/home" jgmenu --hide-on-startup --csv-file="$work/menu-$count.csv")
     figure[jgmenu,key,$count]=$(field key_ms <<<"$out")
-    figure[jgmenu,cold,$count]=$(cold_runs -- jgmenu --csv-file="$work/menu-$count.csv")
+    figure[jgmenu,cold,$count]=$(cold_runs -- env HOME="$work/home" jgmenu --csv-file="$work/menu-$count.csv")
     if [ "$count" = 100 ]; then
       figure[jgmenu,wakeups]=$(field idle_wakeups_per_s <<<"$out")
       figure[jgmenu,cpu]=$(field idle_cpu_percent <<<"$out")
