@@ -116,9 +116,9 @@ if [ -n "$have_jgmenu" ]; then
   mkdir -p "$work/home"
   for count in 100 10000; do
     # Resident: started hidden, shown by SIGUSR1 (10), hidden again by Escape.
-    out=$(probe_run --starts-hidden --signal 10 -- env HOME="$work/home" jgmenu --hide-on-startup --csv-file="$work/menu-$count.csv")
+    out=$(HOME="$work/home" probe_run --starts-hidden --signal 10 -- jgmenu --hide-on-startup --csv-file="$work/menu-$count.csv")
     figure[jgmenu,key,$count]=$(field key_ms <<<"$out")
-    figure[jgmenu,cold,$count]=$(cold_runs -- env HOME="$work/home" jgmenu --csv-file="$work/menu-$count.csv")
+    figure[jgmenu,cold,$count]=$(HOME="$work/home" cold_runs -- jgmenu --csv-file="$work/menu-$count.csv")
     if [ "$count" = 100 ]; then
       figure[jgmenu,wakeups]=$(field idle_wakeups_per_s <<<"$out")
       figure[jgmenu,cpu]=$(field idle_cpu_percent <<<"$out")
