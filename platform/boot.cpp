@@ -2,7 +2,7 @@
 #include "platform/boot.h"
 
 #include "platform/controls/controls.h"
-#include "platform/gdi/text_engine.h"
+#include "platform/gdi/text_faces_cache.h"
 #include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
@@ -20,6 +20,9 @@
 
 namespace platform {
 namespace {
+
+// The fallback faces the last stop found, beside registry.reg.
+constexpr const char* kFontsCacheName = "fonts.cache";
 
 // The folder StartPlatform opened, for FinishImageInstall.
 std::filesystem::path& StartedFolder() {
@@ -198,8 +201,8 @@ PlatformStatus StartPlatform(const PlatformConfig& config) {
     }
     StartedFolder() = config.deviceFolder;
     // Finding the fallback faces costs milliseconds; it runs beside the boot, before the first
-    // caption that needs one.
-    gdi::text::WarmFallbackFaces();
+    // caption that needs one, and reads what the last stop kept when that still holds.
+    gdi::text::LoadFallbackFacesInBackground(config.deviceFolder / kFontsCacheName);
     kernel::SetClockMode(config.clock);
     kernel::ResetClock();
     kernel::SetOSMajorVersion(config.osMajorVersion);
@@ -224,6 +227,10 @@ PlatformStatus StartPlatform(const PlatformConfig& config) {
 }
 
 void StopPlatform() {
+    // A cache that a boot found missing or out of date is written again; it costs the stop,
+    // never the start.
+    if (!StartedFolder().empty())
+        gdi::text::KeepFallbackFaces(StartedFolder() / kFontsCacheName);
     registry::Flush();
     registry::Close();
     journal::Close();

@@ -1,14 +1,27 @@
 // Finds and opens the text engine's font files: known paths first, fontconfig only when needed.
 #include "platform/gdi/text_faces.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kernel/host_io.h"
 
 namespace gdi::text {
 
@@ -62,6 +75,323 @@ bool EqualsAsciiIgnoringCase(std::u16string_view a, std::string_view b) {
     return true;
 }
 
+// A run of characters a fallback face has, first and last included.
+struct CharRange {
+    char32_t first;
+    char32_t last;
+};
+
+struct FallbackFace {
+    FaceFile file;
+    std::vector<CharRange> chars;
+};
+
+// What the cache checks a file against: its size and its time of change in nanoseconds.
+struct FileStamp {
+    long long size = 0;
+    long long mtime = 0;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{static_cast<long long>(info.st_size),
+                     static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
+                         info.st_mtim.tv_nsec};
+}
+
+std::uint64_t Fnv1a(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// The cache file, one record a line:
+//   fallback faces 1
+//   face SIZE MTIME INDEX PATH          the faces in fontconfig's order, each followed by
+//   chars FIRST[-LAST] ...              its characters in hexadecimal, ascending
+//   folder SIZE MTIME PATH              each folder the faces are in, so that a font added
+//                                       beside them makes the cache out of date
+//   end FACES HASH                      the count and the FNV-1a hash of every line above
+constexpr std::string_view kCacheHeader = "fallback faces 1\n";
+
+// The cache's text for faces, stamped with their files as they are now; empty when a file
+// cannot be looked at or a path cannot be written on one line.
+std::string CacheText(const std::vector<FallbackFace>& faces) {
+    if (faces.empty()) {
+        return {};
+    }
+    std::string text(kCacheHeader);
+    std::set<std::string> folders;
+    char number[32];
+    auto hex = [&](char32_t value) {
+        auto end =
+            std::to_chars(number, number + sizeof number, static_cast<std::uint32_t>(value), 16)
+                .ptr;
+        text.append(number, end);
+    };
+    for (const FallbackFace& face : faces) {
+        const std::optional<FileStamp> stamp = StampOf(face.file.path);
+        if (!stamp || face.file.path.empty() || face.file.path.find('\n') != std::string::npos) {
+            return {};
+        }
+        text += "face " + std::to_string(stamp->size) + " " + std::to_string(stamp->mtime) + " " +
+                std::to_string(face.file.index) + " " + face.file.path + "\n";
+        text += "chars";
+        for (const CharRange& range : face.chars) {
+            text += ' ';
+            hex(range.first);
+            if (range.last != range.first) {
+                text += '-';
+                hex(range.last);
+            }
+        }
+        text += '\n';
+        folders.insert(std::filesystem::path(face.file.path).parent_path().string());
+    }
+    for (const std::string& folder : folders) {
+        const std::optional<FileStamp> stamp = StampOf(folder);
+        if (!stamp) {
+            return {};
+        }
+        text += "folder " + std::to_string(stamp->size) + " " + std::to_string(stamp->mtime) + " " +
+                folder + "\n";
+    }
+    char hash[17];
+    auto end = std::to_chars(hash, hash + sizeof hash, Fnv1a(text), 16).ptr;
+    text += "end " + std::to_string(faces.size()) + " " + std::string(hash, end) + "\n";
+    return text;
+}
+
+// Reads one number of a record and the space after it.
+template <typename Number> bool TakeNumber(std::string_view& line, Number& value, int base = 10) {
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), value, base);
+    if (error != std::errc() || end == line.data()) {
+        return false;
+    }
+    line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+    if (!line.empty()) {
+        if (line.front() != ' ') {
+            return false;
+        }
+        line.remove_prefix(1);
+    }
+    return true;
+}
+
+// The faces of a cache text, or nothing when the text is damaged, lists no face, or names a
+// file or folder that is gone or no longer has the size and time it lists.
+std::optional<std::vector<FallbackFace>> ParseCache(std::string_view text) {
+    if (!text.starts_with(kCacheHeader) || !text.ends_with('\n')) {
+        return std::nullopt;
+    }
+    const std::size_t endLine = text.rfind("\nend ", text.size() - 1);
+    if (endLine == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view body = text.substr(0, endLine + 1);
+    std::string_view trailer = text.substr(endLine + 5, text.size() - endLine - 6);
+    std::size_t count = 0;
+    std::uint64_t hash = 0;
+    if (!TakeNumber(trailer, count) || !TakeNumber(trailer, hash, 16) || !trailer.empty() ||
+        hash != Fnv1a(body) || count == 0) {
+        return std::nullopt;
+    }
+    // The stamps are checked once the whole text has parsed: a damaged cache costs no look at
+    // the disk, and no file is opened from a cache that does not hold.
+    struct Stamped {
+        std::string path;
+        FileStamp stamp;
+    };
+    std::vector<Stamped> stamps;
+    std::vector<FallbackFace> faces;
+    std::string_view rest = body.substr(kCacheHeader.size());
+    bool charsNext = false;
+    while (!rest.empty()) {
+        const std::size_t newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline + 1);
+        if (charsNext) {
+            if (!line.starts_with("chars")) {
+                return std::nullopt;
+            }
+            line.remove_prefix(5);
+            std::vector<CharRange>& chars = faces.back().chars;
+            while (!line.empty()) {
+                if (line.front() != ' ') {
+                    return std::nullopt;
+                }
+                line.remove_prefix(1);
+                std::uint32_t first = 0;
+                auto [end, error] =
+                    std::from_chars(line.data(), line.data() + line.size(), first, 16);
+                if (error != std::errc() || end == line.data()) {
+                    return std::nullopt;
+                }
+                line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+                std::uint32_t last = first;
+                if (!line.empty() && line.front() == '-') {
+                    line.remove_prefix(1);
+                    auto [lastEnd, lastError] =
+                        std::from_chars(line.data(), line.data() + line.size(), last, 16);
+                    if (lastError != std::errc() || lastEnd == line.data()) {
+                        return std::nullopt;
+                    }
+                    line.remove_prefix(static_cast<std::size_t>(lastEnd - line.data()));
+                }
+                if (last < first || last > 0x10FFFF ||
+                    (!chars.empty() && first <= chars.back().last)) {
+                    return std::nullopt;
+                }
+                chars.push_back({first, last});
+            }
+            charsNext = false;
+            continue;
+        }
+        const bool isFace = line.starts_with("face ");
+        if (!isFace && !line.starts_with("folder ")) {
+            return std::nullopt;
+        }
+        line.remove_prefix(isFace ? 5 : 7);
+        Stamped stamped;
+        int index = 0;
+        if (!TakeNumber(line, stamped.stamp.size) || !TakeNumber(line, stamped.stamp.mtime) ||
+            (isFace && (!TakeNumber(line, index) || index < 0)) || line.empty()) {
+            return std::nullopt;
+        }
+        stamped.path = std::string(line);
+        if (isFace) {
+            faces.push_back({{stamped.path, index}, {}});
+            charsNext = true;
+        }
+        stamps.push_back(std::move(stamped));
+    }
+    if (charsNext || faces.size() != count) {
+        return std::nullopt;
+    }
+    for (const Stamped& stamped : stamps) {
+        const std::optional<FileStamp> now = StampOf(stamped.path);
+        if (!now || now->size != stamped.stamp.size || now->mtime != stamped.stamp.mtime) {
+            return std::nullopt;
+        }
+    }
+    return faces;
+}
+
+// The characters of a fontconfig set as ascending runs.
+std::vector<CharRange> RangesOf(const FcCharSet* charset) {
+    std::vector<CharRange> ranges;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 page = FcCharSetFirstPage(charset, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(charset, map, &next)) {
+        for (FcChar32 word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+            for (FcChar32 bit = 0; map[word] != 0 && bit < 32; ++bit) {
+                if ((map[word] >> bit & 1U) == 0) {
+                    continue;
+                }
+                const auto codePoint = static_cast<char32_t>(page + word * 32 + bit);
+                if (!ranges.empty() && ranges.back().last + 1 == codePoint) {
+                    ranges.back().last = codePoint;
+                } else {
+                    ranges.push_back({codePoint, codePoint});
+                }
+            }
+        }
+    }
+    return ranges;
+}
+
+bool HasChar(const std::vector<CharRange>& chars, char32_t codePoint) {
+    auto after =
+        std::upper_bound(chars.begin(), chars.end(), codePoint,
+                         [](char32_t c, const CharRange& range) { return c < range.first; });
+    return after != chars.begin() && std::prev(after)->last >= codePoint;
+}
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
+    constexpr std::uintmax_t kLimit = 16 * 1024 * 1024;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kLimit) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Replaces path with bytes: a temporary of its own beside it, written and flushed, then renamed
+// over it and the folder flushed, through the counted host calls. Sets errno on failure.
+bool WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return false;
+    }
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = kernel::host_io::TemporaryName();
+        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0644);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    bool ok = fd >= 0;
+    int failure = ok ? 0 : errno;
+    if (ok) {
+        while (ok && !bytes.empty()) {
+            const ssize_t written = kernel::host_io::Write(fd, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                failure = written == 0 ? ENOSPC : errno;
+                ok = false;
+            } else {
+                bytes.remove_prefix(static_cast<std::size_t>(written));
+            }
+        }
+        if (ok && kernel::host_io::Flush(fd) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (::close(fd) != 0 && ok) {
+            failure = errno;
+            ok = false;
+        }
+        const std::string name = path.filename().string();
+        if (ok && kernel::host_io::RenameAt(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (!ok) {
+            ::unlinkat(dirFd, temp.c_str(), 0);
+        }
+    }
+    if (ok) {
+        ::fsync(dirFd);
+    }
+    ::close(dirFd);
+    errno = failure;
+    return ok;
+}
+
 // Everything the engine asks of fontconfig, behind one lock: the primary face when its known
 // file is missing, and the fallback faces, best first, for characters the primary faces lack.
 class Fontconfig {
@@ -73,9 +403,6 @@ public:
 
     // Fontconfig keeps its configuration until told to let it go, which a leak checker reports.
     ~Fontconfig() {
-        if (fontSet_ != nullptr) {
-            FcFontSetDestroy(fontSet_);
-        }
         if (used_) {
             FcFini();
         }
@@ -131,6 +458,34 @@ public:
         LoadLocked();
     }
 
+    void SetCache(const std::filesystem::path& cache) {
+        std::lock_guard lock(mutex_);
+        if (!loaded_) {
+            cachePath_ = cache;
+        }
+    }
+
+    std::string CacheTextOfLoaded() {
+        std::lock_guard lock(mutex_);
+        LoadLocked();
+        return CacheText(faces_);
+    }
+
+    FallbackSource Source() {
+        std::lock_guard lock(mutex_);
+        return source_;
+    }
+
+    void Reload(const std::filesystem::path& cache) {
+        std::lock_guard lock(mutex_);
+        loaded_ = false;
+        source_ = FallbackSource::NotLoaded;
+        faces_.clear();
+        cache_.clear();
+        cachePath_ = cache;
+        LoadLocked();
+    }
+
     int Find(char32_t codePoint) {
         std::lock_guard lock(mutex_);
         if (auto known = cache_.find(codePoint); known != cache_.end()) {
@@ -139,7 +494,7 @@ public:
         LoadLocked();
         int found = -1;
         for (std::size_t i = 0; i < faces_.size(); ++i) {
-            if (FcCharSetHasChar(faces_[i].charset, codePoint)) {
+            if (HasChar(faces_[i].chars, codePoint)) {
                 found = static_cast<int>(i);
                 break;
             }
@@ -161,10 +516,6 @@ public:
     }
 
 private:
-    struct Entry {
-        FaceFile file;
-        FcCharSet* charset;
-    };
     static constexpr std::size_t kCacheLimit = 65536;
 
     void LoadLocked() {
@@ -172,6 +523,16 @@ private:
             return;
         }
         loaded_ = true;
+        if (!cachePath_.empty()) {
+            if (std::optional<std::string> text = ReadSmallFile(cachePath_)) {
+                if (std::optional<std::vector<FallbackFace>> faces = ParseCache(*text)) {
+                    faces_ = std::move(*faces);
+                    source_ = FallbackSource::Cache;
+                    return;
+                }
+            }
+        }
+        source_ = FallbackSource::Fontconfig;
         used_ = true;
         FcPattern* pattern = FcPatternCreate();
         if (pattern == nullptr) {
@@ -181,13 +542,13 @@ private:
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        fontSet_ = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        FcFontSet* fontSet = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
         FcPatternDestroy(pattern);
-        if (fontSet_ == nullptr) {
+        if (fontSet == nullptr) {
             return;
         }
-        for (int i = 0; i < fontSet_->nfont; ++i) {
-            FcPattern* font = fontSet_->fonts[i];
+        for (int i = 0; i < fontSet->nfont; ++i) {
+            FcPattern* font = fontSet->fonts[i];
             FcBool scalable = FcTrue;
             FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
             FcBool colour = FcFalse;
@@ -203,15 +564,17 @@ private:
             }
             int index = 0;
             FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            faces_.push_back({{reinterpret_cast<const char*>(file), index}, charset});
+            faces_.push_back({{reinterpret_cast<const char*>(file), index}, RangesOf(charset)});
         }
+        FcFontSetDestroy(fontSet);
     }
 
     std::mutex mutex_;
     bool used_ = false;
     bool loaded_ = false;
-    FcFontSet* fontSet_ = nullptr;
-    std::vector<Entry> faces_;
+    FallbackSource source_ = FallbackSource::NotLoaded;
+    std::filesystem::path cachePath_;
+    std::vector<FallbackFace> faces_;
     std::unordered_map<char32_t, int> cache_;
 };
 
@@ -350,10 +713,11 @@ void LoadFallbackFaces() {
     Fontconfig::Get().Load();
 }
 
-void LoadFallbackFacesInBackground() {
+void LoadFallbackFacesInBackground(const std::filesystem::path& cache) {
     // The table is made before the thread's holder, so that at exit the holder, destroyed
     // first, waits for the thread before the table is let go.
     Fontconfig& fontconfig = Fontconfig::Get();
+    fontconfig.SetCache(cache);
     struct Loader {
         explicit Loader(Fontconfig& table) : thread([&table] { table.Load(); }) {}
         ~Loader() { thread.join(); }
@@ -362,6 +726,25 @@ void LoadFallbackFacesInBackground() {
         std::thread thread;
     };
     static Loader loader(fontconfig);
+}
+
+bool KeepFallbackFaces(const std::filesystem::path& cache) {
+    const std::string text = Fontconfig::Get().CacheTextOfLoaded();
+    if (text.empty()) {
+        return true;
+    }
+    if (std::optional<std::string> kept = ReadSmallFile(cache); kept && *kept == text) {
+        return true;
+    }
+    return WriteAtomically(cache, text);
+}
+
+FallbackSource FallbackFacesSource() {
+    return Fontconfig::Get().Source();
+}
+
+void ReloadFallbackFaces(const std::filesystem::path& cache) {
+    Fontconfig::Get().Reload(cache);
 }
 
 } // namespace gdi::text

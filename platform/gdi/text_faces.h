@@ -12,6 +12,8 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include "platform/gdi/text_faces_cache.h"
+
 namespace gdi::text {
 
 // One face inside a font file (a .ttc holds several).
@@ -76,7 +78,6 @@ FaceFile FallbackFile(int id);
 
 // Starts fontconfig and sorts the fallback faces, if that has not happened yet.
 void LoadFallbackFaces();
-// The same on a thread of its own, started once per process; a lookup meanwhile waits for it.
-void LoadFallbackFacesInBackground();
+// LoadFallbackFacesInBackground and the cache of the fallback faces: text_faces_cache.h.
 
 } // namespace gdi::text
