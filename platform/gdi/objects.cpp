@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace gdi::detail {
 
@@ -16,7 +18,11 @@ namespace {
 // thread that still draws while the process ends.
 struct Table {
     std::mutex mutex;
-    std::unordered_map<std::uintptr_t, std::unique_ptr<Object>> objects;
+    using Objects = std::unordered_map<std::uintptr_t, std::unique_ptr<Object>>;
+    Objects objects;
+    // Entries of deleted DCs, kept with their objects so that the next DC is made without
+    // allocating: a window DC is taken and given back for every measurement.
+    std::vector<Objects::node_type> spareDcs;
     // Handle values are never reused, so a stale handle fails instead of naming a new object.
     std::uintptr_t next = 0x10000;
     std::array<Object*, 20> stock{};
@@ -91,6 +97,35 @@ HGDIOBJ Add(std::unique_ptr<Object> object) {
     return handle;
 }
 
+namespace {
+
+constexpr std::size_t kSpareDcs = 8;
+
+// A new DC in its default state, in a spare entry when there is one. It has a new handle all
+// the same, so a deleted DC's handle stays invalid.
+DcObject* AddDc() {
+    Table& table = TheTable();
+    if (table.spareDcs.empty()) {
+        auto state = std::make_unique<DcObject>();
+        DcObject* raw = state.get();
+        Add(std::move(state));
+        return raw;
+    }
+    auto node = std::move(table.spareDcs.back());
+    table.spareDcs.pop_back();
+    auto* state = static_cast<DcObject*>(node.mapped().get());
+    std::destroy_at(state);
+    std::construct_at(state);
+    const std::uintptr_t key = table.next;
+    table.next += 0x10;
+    state->handle = reinterpret_cast<HGDIOBJ>(key);
+    node.key() = key;
+    table.objects.insert(std::move(node));
+    return state;
+}
+
+} // namespace
+
 Object* Find(HGDIOBJ handle) {
     Table& table = TheTable();
     auto found = table.objects.find(Key(handle));
@@ -104,7 +139,12 @@ void Release(Object* object) {
         object->deletePending = true;
         return;
     }
-    TheTable().objects.erase(Key(object->handle));
+    Table& table = TheTable();
+    if (object->kind == Kind::Dc && table.spareDcs.size() < kSpareDcs) {
+        table.spareDcs.push_back(table.objects.extract(Key(object->handle)));
+        return;
+    }
+    table.objects.erase(Key(object->handle));
 }
 
 void Deselect(Object* object) {
@@ -213,10 +253,10 @@ HDC CreateCompatibleDC(HDC dc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    auto state = std::make_unique<DcObject>();
+    DcObject* state = AddDc();
     InitialiseSelection(*state);
     state->bitmap = DefaultBitmap();
-    return static_cast<HDC>(Add(std::move(state)));
+    return static_cast<HDC>(state->handle);
 }
 
 namespace gdi {
@@ -225,12 +265,12 @@ HDC CreateSurfaceDC(PixelBuffer* surface, POINT origin, const IntRect& clipInSur
     if (!surface)
         return nullptr;
     auto lock = Lock();
-    auto state = std::make_unique<DcObject>();
+    DcObject* state = AddDc();
     InitialiseSelection(*state);
     state->surface = surface;
     state->origin = origin;
     state->surfaceClip = clipInSurface;
-    return static_cast<HDC>(Add(std::move(state)));
+    return static_cast<HDC>(state->handle);
 }
 
 void SetSurfaceDCClip(HDC dc, const IntRect& clipInSurface) {

@@ -7,14 +7,51 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace window {
 namespace {
 
 // Window DCs keep the pixels they draw on alive, even when the window is resized meanwhile.
-std::unordered_map<HDC, std::shared_ptr<gdi::PixelBuffer>>& OpenDCs() {
-    static std::unordered_map<HDC, std::shared_ptr<gdi::PixelBuffer>> dcs;
-    return dcs;
+// The entries of released DCs are kept for the next ones, so that taking a window DC and giving
+// it back allocates nothing. Guarded by the window lock.
+class OpenDcTable {
+public:
+    void Add(HDC dc, std::shared_ptr<gdi::PixelBuffer> pixels) {
+        if (spare_.empty()) {
+            dcs_[dc] = std::move(pixels);
+            return;
+        }
+        auto node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = dc;
+        node.mapped() = std::move(pixels);
+        auto result = dcs_.insert(std::move(node));
+        if (!result.inserted)
+            result.position->second = std::move(result.node.mapped());
+    }
+
+    // False when dc is not an open window DC.
+    bool Remove(HDC dc) {
+        auto node = dcs_.extract(dc);
+        if (node.empty())
+            return false;
+        node.mapped().reset();
+        if (spare_.size() < kSpare)
+            spare_.push_back(std::move(node));
+        return true;
+    }
+
+private:
+    using Map = std::unordered_map<HDC, std::shared_ptr<gdi::PixelBuffer>>;
+    static constexpr std::size_t kSpare = 8;
+    Map dcs_;
+    std::vector<Map::node_type> spare_;
+};
+
+OpenDcTable& OpenDCs() {
+    static auto* dcs = new OpenDcTable;
+    return *dcs;
 }
 
 gdi::IntRect Union(const gdi::IntRect& a, const gdi::IntRect& b) {
@@ -61,7 +98,7 @@ HDC MakeWindowDC(Window& window, const gdi::IntRect* clientClip, bool wholeWindo
     POINT origin{area.left - topRect.left, area.top - topRect.top};
     HDC dc = gdi::CreateSurfaceDC(top->backing.get(), origin, clipInSurface);
     if (dc)
-        OpenDCs()[dc] = top->backing;
+        OpenDCs().Add(dc, top->backing);
     return dc;
 }
 
@@ -91,7 +128,7 @@ void DrawBorder(Window& window) {
     for (const RECT& edge : edges)
         FillRect(dc, &edge, frame);
     DeleteObject(frame);
-    OpenDCs().erase(dc);
+    OpenDCs().Remove(dc);
     DeleteDC(dc);
 }
 
@@ -209,7 +246,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
         return FALSE;
     {
         std::lock_guard guard(WindowLock());
-        OpenDCs().erase(paint->hdc);
+        OpenDCs().Remove(paint->hdc);
         TouchScreen();
     }
     DeleteDC(paint->hdc);
@@ -283,7 +320,7 @@ HDC GetDC(HWND handle) {
         static auto desktop = std::make_shared<gdi::PixelBuffer>(1, 1);
         HDC dc = gdi::CreateSurfaceDC(desktop.get(), POINT{0, 0}, desktop->Bounds());
         if (dc)
-            OpenDCs()[dc] = desktop;
+            OpenDCs().Add(dc, desktop);
         return dc;
     }
     Window* window = Find(handle);
@@ -299,7 +336,7 @@ HDC GetWindowDC(HWND handle) {
 int ReleaseDC(HWND, HDC dc) {
     {
         std::lock_guard guard(WindowLock());
-        if (OpenDCs().erase(dc) == 0)
+        if (!OpenDCs().Remove(dc))
             return 0;
         TouchScreen();
     }

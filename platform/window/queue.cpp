@@ -250,14 +250,21 @@ using namespace window;
 LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     std::shared_ptr<ThreadQueue> target;
     {
-        std::lock_guard guard(WindowLock());
-        Window* window = Find(handle);
-        if (!window)
-            return 0;
-        target = window->queue;
+        WNDPROC proc = nullptr;
+        {
+            std::lock_guard guard(WindowLock());
+            Window* window = Find(handle);
+            if (!window)
+                return 0;
+            if (window->threadId != GetCurrentThreadId())
+                target = window->queue;
+            else
+                proc = window->proc;
+        }
+        // A window of this thread: its procedure is called at once, as CallProc would.
+        if (!target)
+            return proc ? proc(handle, message, wParam, lParam) : 0;
     }
-    if (target->threadId == GetCurrentThreadId())
-        return CallProc(handle, message, wParam, lParam);
 
     // Another thread's window: queue the message for its owner and wait, handling the
     // messages other threads send to this one meanwhile, so two threads sending to each other

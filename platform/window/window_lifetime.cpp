@@ -145,7 +145,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         Manager& m = M();
         auto window = std::make_unique<Window>();
         handle = reinterpret_cast<HWND>(m.nextHandle);
-        m.nextHandle += 4;
+        m.nextHandle += WindowTable::kStep;
         window->handle = handle;
         window->windowClass = windowClass;
         window->proc = windowClass->proc;
@@ -167,7 +167,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->threadId = GetCurrentThreadId();
         window->processId = GetCurrentProcessId();
         Window* raw = window.get();
-        m.windows.emplace(reinterpret_cast<UINT_PTR>(handle), std::move(window));
+        m.windows.Add(reinterpret_cast<UINT_PTR>(handle), std::move(window));
         if (style & WS_CHILD) {
             parentWindow->children.push_back(handle);
         } else {
@@ -263,7 +263,7 @@ BOOL DestroyWindow(HWND handle) {
         }
         ForgetHotkeysOf(h);
         Unlink(*w);
-        M().windows.erase(reinterpret_cast<UINT_PTR>(h));
+        M().windows.Erase(reinterpret_cast<UINT_PTR>(h));
     }
     SendActivation(activation);
     return TRUE;

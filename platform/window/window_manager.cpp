@@ -39,9 +39,7 @@ void StartWindowSystem() {
 }
 
 Window* Find(HWND handle) {
-    auto& windows = M().windows;
-    auto found = windows.find(reinterpret_cast<UINT_PTR>(handle));
-    return found == windows.end() ? nullptr : found->second.get();
+    return M().windows.Find(reinterpret_cast<UINT_PTR>(handle));
 }
 
 bool IsTopLevel(const Window& window) {
@@ -124,7 +122,7 @@ std::size_t WindowClassCount() {
 void ResetWindowSystem() {
     std::lock_guard guard(WindowLock());
     Manager& m = M();
-    m.windows.clear();
+    m.windows.Clear();
     m.zOrder.clear();
     m.foreground = nullptr;
     std::erase_if(m.classes, [](const auto& c) { return c->instance != nullptr; });

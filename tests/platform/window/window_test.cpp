@@ -334,4 +334,101 @@ TEST_F(WindowTest, PaintingReachesTheScreen) {
     DestroyWindow(window);
 }
 
+// Window handles are looked up in a table indexed by handle: a destroyed window's handle, one
+// that was never handed out and one between two handles find nothing, across the table's pages
+// and after windows around them went.
+TEST_F(WindowTest, OnlyLiveWindowsAreFoundByTheirHandles) {
+    HWND parent = MakeWindow(u"parent");
+    std::vector<HWND> children;
+    for (int i = 0; i < 700; ++i)
+        children.push_back(heard.Create(u"child", WS_CHILD, RECT{0, 0, 10, 10}, parent));
+    std::vector<HWND> kept;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (i % 300 == 7)
+            kept.push_back(children[i]);
+        else
+            EXPECT_TRUE(DestroyWindow(children[i]));
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        HWND h = children[i];
+        const bool alive = i % 300 == 7;
+        EXPECT_EQ(IsWindow(h) != FALSE, alive) << i;
+        EXPECT_EQ(GetParent(h), alive ? parent : nullptr) << i;
+        if (!alive) {
+            SetLastError(0);
+            EXPECT_EQ(GetWindowLongW(h, GWL_STYLE), 0);
+            EXPECT_EQ(GetLastError(), 1400u);
+            EXPECT_EQ(SendMessageW(h, WM_USER + 1, 0, 0), 0);
+        }
+    }
+    const auto last = reinterpret_cast<UINT_PTR>(children.back());
+    for (UINT_PTR h : {last + 1, last + 2, last + 4, last + 4000, UINT_PTR{0}, UINT_PTR{4}})
+        EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(h))) << h;
+    for (HWND h : kept)
+        EXPECT_TRUE(DestroyWindow(h));
+    HWND fresh = MakeWindow(u"fresh", parent);
+    EXPECT_TRUE(IsWindow(fresh));
+    EXPECT_GT(reinterpret_cast<UINT_PTR>(fresh), last);
+    for (HWND h : children)
+        EXPECT_FALSE(IsWindow(h));
+    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_FALSE(IsWindow(fresh));
+}
+
+// A window DC is made from one given back before: it has a new handle, the old one is dead, and
+// it starts with the default objects, colours, mode, position and the origin of its own window.
+TEST_F(WindowTest, AWindowDcTakenAgainStartsFresh) {
+    HWND top = MakeWindow(u"top");
+    HWND child = heard.Create(u"child", WS_CHILD | WS_VISIBLE, RECT{10, 20, 50, 60}, top);
+    HDC first = GetDC(child);
+    ASSERT_NE(first, nullptr);
+    SetPixel(first, 0, 0, RGB(0, 0, 255));
+    LOGFONTW logFont{};
+    logFont.lfHeight = 30;
+    HFONT font = CreateFontIndirectW(&logFont);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(4, 5, 6));
+    SelectObject(first, font);
+    SelectObject(first, brush);
+    SelectObject(first, pen);
+    SetTextColor(first, RGB(7, 8, 9));
+    SetBkColor(first, RGB(10, 11, 12));
+    SetBkMode(first, TRANSPARENT);
+    MoveToEx(first, 5, 6, nullptr);
+    EXPECT_EQ(ReleaseDC(child, first), 1);
+
+    for (HWND window : {top, child}) {
+        HDC dc = GetDC(window);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_NE(dc, first);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+        EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+        EXPECT_EQ(GetBkColor(dc), RGB(255, 255, 255));
+        EXPECT_EQ(GetBkMode(dc), OPAQUE);
+        POINT position{-1, -1};
+        MoveToEx(dc, 0, 0, &position);
+        EXPECT_EQ(position.x, 0);
+        EXPECT_EQ(position.y, 0);
+        if (window == top) {
+            // The child's pixel is at the child's place in the top-level window.
+            EXPECT_EQ(GetPixel(dc, 10, 20), RGB(0, 0, 255));
+            EXPECT_NE(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+        } else {
+            EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+        }
+        EXPECT_EQ(ReleaseDC(window, dc), 1);
+    }
+    // The first handle names nothing any more, even with its entry in use again.
+    EXPECT_EQ(ReleaseDC(child, first), 0);
+    EXPECT_EQ(SelectObject(first, GetStockObject(BLACK_BRUSH)), nullptr);
+    EXPECT_EQ(GetDeviceCaps(first, LOGPIXELSX), 0);
+    // The objects selected into the released DC are free to delete.
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(pen));
+    DestroyWindow(top);
+}
+
 } // namespace
