@@ -465,9 +465,14 @@ public:
         }
     }
 
-    std::string CacheTextOfLoaded() {
+    // The cache's text for the loaded faces; nothing when they were read from that very file,
+    // which held then.
+    std::optional<std::string> CacheTextFor(const std::filesystem::path& cache) {
         std::lock_guard lock(mutex_);
         LoadLocked();
+        if (source_ == FallbackSource::Cache && cachePath_ == cache) {
+            return std::nullopt;
+        }
         return CacheText(faces_);
     }
 
@@ -729,14 +734,14 @@ void LoadFallbackFacesInBackground(const std::filesystem::path& cache) {
 }
 
 bool KeepFallbackFaces(const std::filesystem::path& cache) {
-    const std::string text = Fontconfig::Get().CacheTextOfLoaded();
-    if (text.empty()) {
+    const std::optional<std::string> text = Fontconfig::Get().CacheTextFor(cache);
+    if (!text || text->empty()) {
         return true;
     }
-    if (std::optional<std::string> kept = ReadSmallFile(cache); kept && *kept == text) {
+    if (std::optional<std::string> kept = ReadSmallFile(cache); kept && *kept == *text) {
         return true;
     }
-    return WriteAtomically(cache, text);
+    return WriteAtomically(cache, *text);
 }
 
 FallbackSource FallbackFacesSource() {
