@@ -69,6 +69,9 @@ struct DcObject : Object {
     DcObject() : Object(Kind::Dc) {}
     // A surface DC draws into a buffer it does not own; a memory DC into its selected bitmap.
     PixelBuffer* surface = nullptr;
+    // A window's DC keeps the window's pixels alive, even when the window is resized meanwhile.
+    std::shared_ptr<const void> keepAlive;
+    bool windowDc = false;
     POINT origin{0, 0};
     IntRect surfaceClip;
     BitmapObject* bitmap = nullptr;

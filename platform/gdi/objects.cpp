@@ -140,6 +140,8 @@ void Release(Object* object) {
         return;
     }
     Table& table = TheTable();
+    if (object->kind == Kind::Dc)
+        static_cast<DcObject*>(object)->keepAlive.reset();
     if (object->kind == Kind::Dc && table.spareDcs.size() < kSpareDcs) {
         table.spareDcs.push_back(table.objects.extract(Key(object->handle)));
         return;
@@ -273,6 +275,21 @@ HDC CreateSurfaceDC(PixelBuffer* surface, POINT origin, const IntRect& clipInSur
     return static_cast<HDC>(state->handle);
 }
 
+HDC CreateWindowSurfaceDC(std::shared_ptr<PixelBuffer> surface, POINT origin,
+                          const IntRect& clipInSurface) {
+    if (!surface)
+        return nullptr;
+    auto lock = Lock();
+    DcObject* state = AddDc();
+    InitialiseSelection(*state);
+    state->surface = surface.get();
+    state->keepAlive = std::move(surface);
+    state->windowDc = true;
+    state->origin = origin;
+    state->surfaceClip = clipInSurface;
+    return static_cast<HDC>(state->handle);
+}
+
 void SetSurfaceDCClip(HDC dc, const IntRect& clipInSurface) {
     auto lock = Lock();
     if (DcObject* state = FindDc(dc); state && state->surface)
@@ -281,13 +298,9 @@ void SetSurfaceDCClip(HDC dc, const IntRect& clipInSurface) {
 
 } // namespace gdi
 
-BOOL DeleteDC(HDC dc) {
-    auto lock = Lock();
-    DcObject* state = FindDc(dc);
-    if (!state) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+namespace {
+
+void DeleteDcLocked(HDC dc, DcObject* state) {
     if (state->bitmap && state->bitmap->selectedInto == dc)
         state->bitmap->selectedInto = nullptr;
     // Deselecting may finish the deletion of objects deleted while they were selected here.
@@ -297,7 +310,28 @@ BOOL DeleteDC(HDC dc) {
             Deselect(object);
     }
     Release(state);
+}
+
+} // namespace
+
+BOOL DeleteDC(HDC dc) {
+    auto lock = Lock();
+    DcObject* state = FindDc(dc);
+    if (!state) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    DeleteDcLocked(dc, state);
     return TRUE;
+}
+
+bool gdi::ReleaseWindowSurfaceDC(HDC dc) {
+    auto lock = Lock();
+    DcObject* state = FindDc(dc);
+    if (!state || !state->windowDc)
+        return false;
+    DeleteDcLocked(dc, state);
+    return true;
 }
 
 namespace {

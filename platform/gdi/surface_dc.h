@@ -4,6 +4,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/pixel_buffer.h"
 
+#include <memory>
+
 namespace gdi {
 
 // A DC whose coordinate (0, 0) is origin in the surface and whose drawing is clipped to
@@ -11,6 +13,12 @@ namespace gdi {
 // is freed with DeleteDC. Bitmaps cannot be selected into it.
 HDC CreateSurfaceDC(PixelBuffer* surface, POINT origin, const IntRect& clipInSurface);
 void SetSurfaceDCClip(HDC dc, const IntRect& clipInSurface);
+// A window's surface DC: it shares in the ownership of the surface until it is deleted, with
+// DeleteDC or ReleaseWindowSurfaceDC.
+HDC CreateWindowSurfaceDC(std::shared_ptr<PixelBuffer> surface, POINT origin,
+                          const IntRect& clipInSurface);
+// Deletes a DC made by CreateWindowSurfaceDC; false, deleting nothing, for any other handle.
+bool ReleaseWindowSurfaceDC(HDC dc);
 
 // The pixels of a bitmap (monochrome bitmaps hold 0x000000 and 0xFFFFFF only), valid until the
 // bitmap is deleted; null for a handle that is not a bitmap.

@@ -7,52 +7,9 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <vector>
 
 namespace window {
 namespace {
-
-// Window DCs keep the pixels they draw on alive, even when the window is resized meanwhile.
-// The entries of released DCs are kept for the next ones, so that taking a window DC and giving
-// it back allocates nothing. Guarded by the window lock.
-class OpenDcTable {
-public:
-    void Add(HDC dc, std::shared_ptr<gdi::PixelBuffer> pixels) {
-        if (spare_.empty()) {
-            dcs_[dc] = std::move(pixels);
-            return;
-        }
-        auto node = std::move(spare_.back());
-        spare_.pop_back();
-        node.key() = dc;
-        node.mapped() = std::move(pixels);
-        auto result = dcs_.insert(std::move(node));
-        if (!result.inserted)
-            result.position->second = std::move(result.node.mapped());
-    }
-
-    // False when dc is not an open window DC.
-    bool Remove(HDC dc) {
-        auto node = dcs_.extract(dc);
-        if (node.empty())
-            return false;
-        node.mapped().reset();
-        if (spare_.size() < kSpare)
-            spare_.push_back(std::move(node));
-        return true;
-    }
-
-private:
-    using Map = std::unordered_map<HDC, std::shared_ptr<gdi::PixelBuffer>>;
-    static constexpr std::size_t kSpare = 8;
-    Map dcs_;
-    std::vector<Map::node_type> spare_;
-};
-
-OpenDcTable& OpenDCs() {
-    static auto* dcs = new OpenDcTable;
-    return *dcs;
-}
 
 gdi::IntRect Union(const gdi::IntRect& a, const gdi::IntRect& b) {
     if (a.Empty())
@@ -96,10 +53,7 @@ HDC MakeWindowDC(Window& window, const gdi::IntRect* clientClip, bool wholeWindo
     const gdi::IntRect clipInSurface{clip.left - topRect.left, clip.top - topRect.top,
                                      clip.right - topRect.left, clip.bottom - topRect.top};
     POINT origin{area.left - topRect.left, area.top - topRect.top};
-    HDC dc = gdi::CreateSurfaceDC(top->backing.get(), origin, clipInSurface);
-    if (dc)
-        OpenDCs().Add(dc, top->backing);
-    return dc;
+    return gdi::CreateWindowSurfaceDC(top->backing, origin, clipInSurface);
 }
 
 void MarkPainted(Window& window) {
@@ -128,7 +82,6 @@ void DrawBorder(Window& window) {
     for (const RECT& edge : edges)
         FillRect(dc, &edge, frame);
     DeleteObject(frame);
-    OpenDCs().Remove(dc);
     DeleteDC(dc);
 }
 
@@ -244,12 +197,8 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
     if (!paint || !paint->hdc)
         return FALSE;
-    {
-        std::lock_guard guard(WindowLock());
-        OpenDCs().Remove(paint->hdc);
-        TouchScreen();
-    }
     DeleteDC(paint->hdc);
+    TouchScreen();
     return TRUE;
 }
 
@@ -318,10 +267,7 @@ HDC GetDC(HWND handle) {
     if (!handle) {
         // The screen's DC: drawing on it reaches no window, but it answers GetDeviceCaps.
         static auto desktop = std::make_shared<gdi::PixelBuffer>(1, 1);
-        HDC dc = gdi::CreateSurfaceDC(desktop.get(), POINT{0, 0}, desktop->Bounds());
-        if (dc)
-            OpenDCs().Add(dc, desktop);
-        return dc;
+        return gdi::CreateWindowSurfaceDC(desktop, POINT{0, 0}, desktop->Bounds());
     }
     Window* window = Find(handle);
     return window ? MakeWindowDC(*window, nullptr, false) : nullptr;
@@ -334,13 +280,9 @@ HDC GetWindowDC(HWND handle) {
 }
 
 int ReleaseDC(HWND, HDC dc) {
-    {
-        std::lock_guard guard(WindowLock());
-        if (!OpenDCs().Remove(dc))
-            return 0;
-        TouchScreen();
-    }
-    DeleteDC(dc);
+    if (!gdi::ReleaseWindowSurfaceDC(dc))
+        return 0;
+    TouchScreen();
     return 1;
 }
 

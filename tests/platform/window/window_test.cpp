@@ -428,7 +428,17 @@ TEST_F(WindowTest, AWindowDcTakenAgainStartsFresh) {
     EXPECT_TRUE(DeleteObject(font));
     EXPECT_TRUE(DeleteObject(brush));
     EXPECT_TRUE(DeleteObject(pen));
+    // ReleaseDC leaves a DC that is not a window's alone.
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(ReleaseDC(top, memory), 0);
+    EXPECT_NE(GetDeviceCaps(memory, LOGPIXELSX), 0);
+    EXPECT_TRUE(DeleteDC(memory));
+    // A window DC keeps the window's pixels while it is out, even past the window's end.
+    HDC late = GetDC(child);
     DestroyWindow(top);
+    SetPixel(late, 1, 1, RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(late, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(ReleaseDC(child, late), 1);
 }
 
 } // namespace
