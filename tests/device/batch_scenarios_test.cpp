@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// A namespace of its own around the file's helpers, which share a source with the other
+// scenario files' in a unity build.
+namespace batch_scenarios {
 namespace {
 
 using testing_support::ProgramRun;
@@ -266,3 +269,4 @@ TEST_F(BatchScenario, ANewBatchUnderAnExistingNameIsWrittenOnlyAfterTheQuestion)
 }
 
 } // namespace
+} // namespace batch_scenarios

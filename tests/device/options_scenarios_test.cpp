@@ -10,6 +10,9 @@
 #include <regex>
 #include <string>
 
+// A namespace of its own around the file's helpers, which share a source with the other
+// scenario files' in a unity build.
+namespace options_scenarios {
 namespace {
 
 using testing_support::ProgramRun;
@@ -224,3 +227,4 @@ TEST_F(OptionsScenario, AHotkeyCapturedInTheDialogOpensItsMenuWhenHeldPastTheDel
 }
 
 } // namespace
+} // namespace options_scenarios
