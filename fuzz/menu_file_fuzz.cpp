@@ -38,6 +38,13 @@ bool LoadAndEncode(const WCHAR* path, std::vector<BYTE>& bytes) {
 
 } // namespace
 
+// The device starts before the first input, so that what starting it allocates for good (the
+// fallback faces' lookup among it) is not counted against an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    DeviceFolder();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DeviceFolder();
     WriteHostFile("in.menu", data, size);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/boot.h"
+#include "platform/gdi/text_engine.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
 
@@ -39,6 +40,9 @@ inline const std::filesystem::path& ScratchDevice(const char* name) {
     config.deviceFolder = *folder;
     if (!platform::StartPlatform(config).ok)
         std::abort();
+    // The platform sorts the fallback faces on a thread of its own; waiting for them here keeps
+    // that thread's allocations out of the inputs' runs, where the leak check would count them.
+    gdi::text::WaitForFallbackFaces();
     // Events stay in the bounded in-memory record instead of a growing file.
     journal::Close();
     // Kept for the whole run; the process ends with the fuzzer.

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as a skin file, every key looked up and the whole file loaded.
 #include "app/util/util.h"
 #include "platform/boot.h"
+#include "platform/gdi/text_engine.h"
 #include "platform/kernel/process.h"
 #include "platform/storage/storage.h"
 #include "res/resources.h"
@@ -39,6 +40,9 @@ struct Device {
         config.deviceFolder = folder;
         if (!platform::StartPlatform(config).ok)
             std::abort();
+        // The fallback faces are sorted on a thread of their own; waited for here, what that
+        // allocates for good is not counted against an input.
+        gdi::text::WaitForFallbackFaces();
         image = kernel::ProgramImage{"talvo-fuzz", nullptr, &TalvoResources()};
         process = std::make_unique<kernel::AttachedProcess>(u"\\talvo.exe", u"", &image);
         SetProgramInstance(GetModuleHandleW(nullptr));
@@ -48,10 +52,22 @@ struct Device {
     std::unique_ptr<kernel::AttachedProcess> process;
 };
 
+Device& TheDevice() {
+    static Device device;
+    return device;
+}
+
 } // namespace
 
+// The device starts before the first input, so that what starting it allocates for good is not
+// counted against an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    TheDevice();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Device device;
+    TheDevice();
     if (!storage::WriteFileAtomically(kSkinPath, data, size))
         std::abort();
 

@@ -44,6 +44,7 @@ fuzz_one() {
   return $status
 }
 export -f fuzz_one
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 targets=()
 for target in build-sanitize/fuzz/*_fuzz; do
   [ -x "$target" ] && targets+=("$target")

@@ -63,4 +63,8 @@ void WarmFallbackFaces() {
     LoadFallbackFacesInBackground();
 }
 
+void WaitForFallbackFaces() {
+    LoadFallbackFaces();
+}
+
 } // namespace gdi::text

@@ -60,5 +60,8 @@ void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, s
 // that the first character that needs one, later, does not pay for it on its own thread; the
 // platform starts it as it starts. Calling it is never required.
 void WarmFallbackFaces();
+// Returns once the fallback faces are known: the sort started at the platform's start has ended,
+// or the faces were looked up here.
+void WaitForFallbackFaces();
 
 } // namespace gdi::text
