@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -118,8 +119,15 @@ private:
 // A device folder for the talvo-device of this build, which the device tests are told of.
 class TalvoDevice : public DeviceFolder {
 public:
-    explicit TalvoDevice(std::string_view settings = {})
-        : DeviceFolder(TALVO_DEVICE_BINARY, settings) {}
+    explicit TalvoDevice(std::string_view settings = {}) : DeviceFolder(Binary(), settings) {}
+
+    // TALVO_DEVICE_UNDER_TEST names another build of talvo-device to run instead (the
+    // ThreadSanitizer build in CI), so that the same scenarios check it.
+    static std::filesystem::path Binary() {
+        const char* other = std::getenv("TALVO_DEVICE_UNDER_TEST");
+        return other && *other ? std::filesystem::path(other)
+                               : std::filesystem::path(TALVO_DEVICE_BINARY);
+    }
 };
 #endif
 
