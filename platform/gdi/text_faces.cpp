@@ -331,67 +331,6 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-// Replaces path with bytes: a temporary of its own beside it, written and flushed, then renamed
-// over it and the folder flushed, through the counted host calls. Sets errno on failure.
-bool WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return false;
-    }
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = kernel::host_io::TemporaryName();
-        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      0644);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    bool ok = fd >= 0;
-    int failure = ok ? 0 : errno;
-    if (ok) {
-        while (ok && !bytes.empty()) {
-            const ssize_t written = kernel::host_io::Write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                failure = written == 0 ? ENOSPC : errno;
-                ok = false;
-            } else {
-                bytes.remove_prefix(static_cast<std::size_t>(written));
-            }
-        }
-        if (ok && kernel::host_io::Flush(fd) != 0) {
-            failure = errno;
-            ok = false;
-        }
-        if (::close(fd) != 0 && ok) {
-            failure = errno;
-            ok = false;
-        }
-        const std::string name = path.filename().string();
-        if (ok && kernel::host_io::RenameAt(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
-            failure = errno;
-            ok = false;
-        }
-        if (!ok) {
-            ::unlinkat(dirFd, temp.c_str(), 0);
-        }
-    }
-    if (ok) {
-        ::fsync(dirFd);
-    }
-    ::close(dirFd);
-    errno = failure;
-    return ok;
-}
-
 // Everything the engine asks of fontconfig, behind one lock: the primary face when its known
 // file is missing, and the fallback faces, best first, for characters the primary faces lack.
 class Fontconfig {
@@ -741,7 +680,7 @@ bool KeepFallbackFaces(const std::filesystem::path& cache) {
     if (std::optional<std::string> kept = ReadSmallFile(cache); kept && *kept == *text) {
         return true;
     }
-    return WriteAtomically(cache, *text);
+    return kernel::host_io::ReplaceFile(cache, *text);
 }
 
 FallbackSource FallbackFacesSource() {

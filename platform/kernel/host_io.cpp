@@ -38,6 +38,21 @@ std::uint32_t RandomNumber() {
                                       static_cast<std::uintptr_t>(::clock()));
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = Write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 } // namespace
 
 ssize_t Write(int fd, const void* data, std::size_t size) {
@@ -86,6 +101,49 @@ std::uint64_t StepsTaken() {
 
 std::uint64_t FailuresInjected() {
     return failuresInjected.load();
+}
+
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    const std::string name = path.filename().string();
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = TemporaryName();
+        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    bool ok = fd >= 0;
+    int failure = ok ? 0 : errno;
+    if (ok) {
+        if (!WriteAll(fd, bytes) || Flush(fd) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (::close(fd) != 0 && ok) {
+            failure = errno;
+            ok = false;
+        }
+        if (ok && RenameAt(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
+            failure = errno;
+            ok = false;
+        }
+        if (!ok)
+            ::unlinkat(dirFd, temp.c_str(), 0);
+    }
+    // The rename lasts only once the folder is on disk too.
+    if (ok)
+        ::fsync(dirFd);
+    ::close(dirFd);
+    errno = failure;
+    return ok;
 }
 
 } // namespace kernel::host_io

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -17,6 +18,12 @@ ssize_t Write(int fd, const void* data, std::size_t size);
 int Flush(int fd);
 int RenameAt(int fromFolder, const char* from, int toFolder, const char* to);
 int RenameAt2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+
+// Replaces the host file path with bytes: a temporary file of its own beside it (a unique name),
+// written and flushed, then renamed over it and the folder flushed, every step counted. A crash
+// leaves either the old file or the new one; a failure removes the temporary, keeps the old file
+// and sets errno.
+bool ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // A name for a temporary file beside the one it will replace: "~tmp", the host process id, a
 // counter and a random number, then ".tmp". Two writers in one process or in two processes on

@@ -55,68 +55,6 @@ void ResetLocked(Store& store) {
     store.failureReported = false;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = kernel::host_io::Write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The new text goes to a temporary file of its own beside the old one, reaches the disk, and
-// only then takes the old one's place, so a crash leaves either the old file or the new one.
-// The temporary name is unique, so that two writers never write into one file. Sets errno on
-// failure.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return false;
-    const std::string name = path.filename().string();
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = kernel::host_io::TemporaryName();
-        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                      0644);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    bool ok = fd >= 0;
-    int failure = ok ? 0 : errno;
-    if (ok) {
-        if (!WriteAll(fd, bytes) || kernel::host_io::Flush(fd) != 0) {
-            failure = errno;
-            ok = false;
-        }
-        if (::close(fd) != 0 && ok) {
-            failure = errno;
-            ok = false;
-        }
-        if (ok && kernel::host_io::RenameAt(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) {
-            failure = errno;
-            ok = false;
-        }
-        if (!ok)
-            ::unlinkat(dirFd, temp.c_str(), 0);
-    }
-    // The rename lasts only once the folder is on disk too.
-    if (ok)
-        ::fsync(dirFd);
-    ::close(dirFd);
-    errno = failure;
-    return ok;
-}
-
 // The device's error for a save that failed with errno.
 DWORD SaveError(int error) {
     switch (error) {
@@ -145,7 +83,7 @@ bool SaveLocked(Store& store) {
     }
     if (!store.dirty)
         return true;
-    if (!WriteFileAtomically(store.file, registry::FormatRegText(store.data))) {
+    if (!kernel::host_io::ReplaceFile(store.file, registry::FormatRegText(store.data))) {
         // Said once for each run of failed saves: the changes stay in memory and every later
         // change tries again, so a full store would otherwise be reported on every change.
         const int error = errno;
