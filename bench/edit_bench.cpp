@@ -1,5 +1,7 @@
 // Benchmarks of the edit box holding a long text, as the notes program has it: one key typed or
 // erased, and the repaint it causes, with the caret at the end or in the middle of the text.
+#include "bench/control_host.h"
+
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/controls.h"
@@ -16,15 +18,7 @@ namespace {
 class Device {
 public:
     Device() {
-        kernel::SetClockMode(kernel::ClockMode::Virtual);
-        window::SetScreen(240, 320, 96);
-        controls::RegisterControlClasses();
-        WNDCLASSW parentClass{};
-        parentClass.lpfnWndProc = &DefWindowProcW;
-        parentClass.lpszClassName = u"EditBenchParent";
-        RegisterClassW(&parentClass);
-        parent_ = CreateWindowExW(0, u"EditBenchParent", u"bench", WS_VISIBLE, 0, 0, 240, 320,
-                                  nullptr, nullptr, nullptr, nullptr);
+        parent_ = bench::MakeControlHost(u"EditBenchParent");
         edit_ = CreateWindowExW(
             WS_EX_CLIENTEDGE, WC_EDITW, u"",
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOHSCROLL | ES_WANTRETURN, 6,

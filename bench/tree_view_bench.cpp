@@ -1,5 +1,7 @@
 // Benchmarks of the tree view holding 10,000 items: inserting them, deleting them all, walking
 // them with TVM_GETNEXTITEM, painting a full view, and moving the selection through them.
+#include "bench/control_host.h"
+
 #include <benchmark/benchmark.h>
 
 #include "platform/controls/tree_view.h"
@@ -22,15 +24,7 @@ constexpr int kItems = kTopLevel * (1 + kChildren * (1 + kGrandchildren));
 class Device {
 public:
     Device() {
-        kernel::SetClockMode(kernel::ClockMode::Virtual);
-        window::SetScreen(240, 320, 96);
-        controls::RegisterControlClasses();
-        WNDCLASSW parentClass{};
-        parentClass.lpfnWndProc = &DefWindowProcW;
-        parentClass.lpszClassName = u"TreeViewBenchParent";
-        RegisterClassW(&parentClass);
-        parent_ = CreateWindowExW(0, u"TreeViewBenchParent", u"bench", WS_VISIBLE, 0, 0, 240, 320,
-                                  nullptr, nullptr, nullptr, nullptr);
+        parent_ = bench::MakeControlHost(u"TreeViewBenchParent");
         tree_ = CreateWindowExW(
             0, WC_TREEVIEWW, u"",
             WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 2,
