@@ -1,5 +1,7 @@
 // The file browser on a folder of 10,000 files: from the request to the list view filled with
 // every row and its first page drawn, as a user waits for it after choosing "...".
+#include "bench/talvo_bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include "app/base/display_scale.h"
@@ -29,7 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const WCHAR* kProgramFile = u"\\Program Files\\Talvo\\talvo.exe";
 constexpr int kFiles = 10000;
 constexpr UINT kBrowserShown = WM_APP + 1;
 
@@ -65,15 +66,10 @@ LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 class BrowserBench {
 public:
     BrowserBench() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "talvo-browser-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        folder_ = pattern;
-        const std::filesystem::path big = folder_ / "fs" / "Big";
+        const std::filesystem::path big = device_.Folder() / "fs" / "Big";
         std::filesystem::create_directories(big);
-        std::filesystem::create_directories(folder_ / "fs" / "Windows");
-        std::ofstream(folder_ / "fs" / "Windows" / "calc.exe") << "program-image: calc\n";
+        std::filesystem::create_directories(device_.Folder() / "fs" / "Windows");
+        std::ofstream(device_.Folder() / "fs" / "Windows" / "calc.exe") << "program-image: calc\n";
         for (int i = 0; i < kFiles; ++i) {
             char name[32];
             static const char* const kinds[] = {".txt", ".exe", ".lnk", ".jpg"};
@@ -82,35 +78,12 @@ public:
             if (i % 4 == 2)
                 file << "19#\\Windows\\calc.exe";
         }
-        platform::PlatformConfig config;
-        config.deviceFolder = folder_;
-        config.clock = kernel::ClockMode::Virtual;
-        if (!platform::StartPlatform(config).ok)
-            throw std::runtime_error("the platform did not start");
-        image_ = kernel::ProgramImage{"talvo-bench", nullptr, &TalvoResources()};
-        process_ = std::make_unique<kernel::AttachedProcess>(kProgramFile, u"", &image_);
-        SetProgramInstance(GetModuleHandleW(nullptr));
-        window::StartWindowSystem();
-        window::SetScreen(240, 320, 96);
+        device_.Start(u"TalvoBrowserBenchOwner", &OwnerProc);
         ComputeDisplayScale();
         InstallFileBrowser(&RunFileBrowser);
-
-        WNDCLASSW ownerClass{};
-        ownerClass.lpfnWndProc = &OwnerProc;
-        ownerClass.lpszClassName = u"TalvoBrowserBenchOwner";
-        RegisterClassW(&ownerClass); // kept from an earlier run when it fails
-        owner_ = CreateWindowExW(0, u"TalvoBrowserBenchOwner", u"Talvo", WS_VISIBLE, 0, 0, 240, 320,
-                                 nullptr, nullptr, nullptr, nullptr);
-        SetForegroundWindow(owner_);
+        SetForegroundWindow(device_.Owner());
     }
-    ~BrowserBench() {
-        InstallFileBrowser(nullptr);
-        DestroyWindow(owner_);
-        process_.reset();
-        platform::StopPlatform();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    ~BrowserBench() { InstallFileBrowser(nullptr); }
     BrowserBench(const BrowserBench&) = delete;
     BrowserBench& operator=(const BrowserBench&) = delete;
 
@@ -126,17 +99,14 @@ public:
         request.initialFilter = u"*.*";
         Run run;
         currentRun = &run;
-        PostMessageW(owner_, kBrowserShown, 0, 0);
-        BrowseForFile(&request, owner_);
+        PostMessageW(device_.Owner(), kBrowserShown, 0, 0);
+        BrowseForFile(&request, device_.Owner());
         currentRun = nullptr;
         return run;
     }
 
 private:
-    std::filesystem::path folder_;
-    kernel::ProgramImage image_;
-    std::unique_ptr<kernel::AttachedProcess> process_;
-    HWND owner_ = nullptr;
+    bench::TalvoBenchDevice device_{"browser-bench"};
 };
 
 // The time until the list has drawn its first page; the counter filled_ms is the part until

@@ -1,6 +1,8 @@
 // The shortcut import of a folder tree holding 10,000 shortcuts, from the command to the saved
 // menu file, beside what reading each of those files once costs on the host; and the folder
 // listing of one folder of 10,000 files.
+#include "bench/talvo_bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include "app/base/file_browser_request.h"
@@ -36,7 +38,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const WCHAR* kProgramFile = u"\\Program Files\\Talvo\\talvo.exe";
 constexpr const WCHAR* kImportFolder = u"\\Windows\\Start Menu\\Bench\\";
 constexpr const WCHAR* kFlatFolder = u"\\Windows\\Start Menu\\Flat\\";
 
@@ -95,39 +96,18 @@ bool ChooseImportFolder(FileBrowserRequest* request, HWND) {
 class ImportBench {
 public:
     ImportBench() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "talvo-import-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        folder_ = pattern;
         MakeFiles();
 
-        platform::PlatformConfig config;
-        config.deviceFolder = folder_;
-        config.clock = kernel::ClockMode::Virtual;
-        if (!platform::StartPlatform(config).ok)
-            throw std::runtime_error("the platform did not start");
-        image_ = kernel::ProgramImage{"talvo-bench", nullptr, &TalvoResources()};
-        process_ = std::make_unique<kernel::AttachedProcess>(kProgramFile, u"", &image_);
-        SetProgramInstance(GetModuleHandleW(nullptr));
-        window::StartWindowSystem();
-        window::SetScreen(240, 320, 96);
+        device_.Start(u"TalvoImportBenchOwner", &OwnerProc);
         InstallFileBrowser(&ChooseImportFolder);
-
-        WNDCLASSW ownerClass{};
-        ownerClass.lpfnWndProc = &OwnerProc;
-        ownerClass.lpszClassName = u"TalvoImportBenchOwner";
-        RegisterClassW(&ownerClass); // kept from an earlier run when it fails
-        owner_ = CreateWindowExW(0, u"TalvoImportBenchOwner", u"Talvo", WS_VISIBLE, 0, 0, 240, 320,
-                                 nullptr, nullptr, nullptr, nullptr);
-        settings_ = std::make_unique<Settings>(owner_);
+        settings_ = std::make_unique<Settings>(device_.Owner());
         SetCurrentSettings(settings_.get());
         // The main dialog's tree: lines, buttons and lines at the root, under the taskbar.
         HWND tree = CreateWindowExW(
             0, WC_TREEVIEWW, u"",
             WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 240, 294,
-            owner_, reinterpret_cast<HMENU>(1007), nullptr, nullptr);
-        menus_ = std::make_unique<MenuTree>(owner_, tree);
+            device_.Owner(), reinterpret_cast<HMENU>(1007), nullptr, nullptr);
+        menus_ = std::make_unique<MenuTree>(device_.Owner(), tree);
         root_ = menus_->InsertItem(nullptr, u"Talvo", u"", u"", MenuItemKind::Popup, -1);
         menus_->roots[0] = root_;
         menus_->nodes->Expand(root_, true);
@@ -137,11 +117,6 @@ public:
         InstallFileBrowser(nullptr);
         SetCurrentSettings(nullptr);
         settings_.reset();
-        DestroyWindow(owner_);
-        process_.reset();
-        platform::StopPlatform();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     ImportBench(const ImportBench&) = delete;
     ImportBench& operator=(const ImportBench&) = delete;
@@ -172,15 +147,20 @@ public:
     }
     std::uintmax_t MenuFileBytes() const {
         std::error_code ignored;
-        return std::filesystem::file_size(folder_ / "fs/Program Files/Talvo/default.menu", ignored);
+        return std::filesystem::file_size(device_.Folder() / "fs/Program Files/Talvo/default.menu",
+                                          ignored);
     }
     // The host folders of the imported tree and of the flat folder.
-    std::filesystem::path TreeFolder() const { return folder_ / "fs/Windows/Start Menu/Bench"; }
-    std::filesystem::path FlatFolder() const { return folder_ / "fs/Windows/Start Menu/Flat"; }
+    std::filesystem::path TreeFolder() const {
+        return device_.Folder() / "fs/Windows/Start Menu/Bench";
+    }
+    std::filesystem::path FlatFolder() const {
+        return device_.Folder() / "fs/Windows/Start Menu/Flat";
+    }
 
 private:
     void MakeFiles() {
-        const std::filesystem::path fs = folder_ / "fs";
+        const std::filesystem::path fs = device_.Folder() / "fs";
         std::filesystem::create_directories(fs / "Program Files/Talvo");
         std::filesystem::create_directories(fs / "Windows");
         for (const char* program : kPrograms)
@@ -206,10 +186,7 @@ private:
             WriteHostFile(flat / ("Program " + Number(i, 5) + ".lnk"), ShortcutTo("notes"));
     }
 
-    std::filesystem::path folder_;
-    kernel::ProgramImage image_;
-    std::unique_ptr<kernel::AttachedProcess> process_;
-    HWND owner_ = nullptr;
+    bench::TalvoBenchDevice device_{"import-bench"};
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<MenuTree> menus_;
     HTREEITEM root_ = nullptr;

@@ -1,5 +1,7 @@
 // Talvo's menu model on a 10,000-entry menu: reading the file into the editor's tree, building
 // the pop-up menus, writing the file, and the commit that does both after every edit.
+#include "bench/talvo_bench_device.h"
+
 #include <benchmark/benchmark.h>
 
 #include "app/base/settings.h"
@@ -32,7 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const WCHAR* kProgramFile = u"\\Program Files\\Talvo\\talvo.exe";
 constexpr const WCHAR* kMenuPath = u"\\Program Files\\Talvo\\default.menu";
 
 // The menu's shape: pop-ups at the top, each holding 15 commands, 4 separators and 4 pop-ups
@@ -176,22 +177,8 @@ void MakeTargetFiles(const std::filesystem::path& fs) {
 class ModelBench {
 public:
     ModelBench(Nodes kind, int entries) : shape_(ShapeOf(entries)) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "talvo-menu-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        folder_ = pattern;
-        MakeTargetFiles(folder_ / "fs");
-        platform::PlatformConfig config;
-        config.deviceFolder = folder_;
-        config.clock = kernel::ClockMode::Virtual;
-        if (!platform::StartPlatform(config).ok)
-            throw std::runtime_error("the platform did not start");
-        image_ = kernel::ProgramImage{"talvo-bench", nullptr, &TalvoResources()};
-        process_ = std::make_unique<kernel::AttachedProcess>(kProgramFile, u"", &image_);
-        SetProgramInstance(GetModuleHandleW(nullptr));
-        window::StartWindowSystem();
-        window::SetScreen(240, 320, 96);
+        MakeTargetFiles(device_.Folder() / "fs");
+        device_.Start(u"TalvoMenuBenchOwner", &OwnerProc);
 
         CreateDirectoryW(u"\\Program Files", nullptr);
         CreateDirectoryW(u"\\Program Files\\Talvo", nullptr);
@@ -199,35 +186,24 @@ public:
         fileBytes_ = file.size();
         if (!storage::WriteFileAtomically(kMenuPath, file.data(), file.size()))
             throw std::runtime_error("cannot write the menu file");
-
-        WNDCLASSW ownerClass{};
-        ownerClass.lpfnWndProc = &OwnerProc;
-        ownerClass.lpszClassName = u"TalvoMenuBenchOwner";
-        RegisterClassW(&ownerClass); // kept from an earlier run when it fails
-        owner_ = CreateWindowExW(0, u"TalvoMenuBenchOwner", u"Talvo", WS_VISIBLE, 0, 0, 240, 320,
-                                 nullptr, nullptr, nullptr, nullptr);
-        settings_ = std::make_unique<Settings>(owner_);
+        settings_ = std::make_unique<Settings>(device_.Owner());
         SetCurrentSettings(settings_.get());
         if (kind == Nodes::TreeView) {
             // The main dialog's tree: lines, buttons and lines at the root, under the taskbar.
             HWND tree = CreateWindowExW(
                 0, WC_TREEVIEWW, u"",
                 WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 0, 0, 240,
-                294, owner_, reinterpret_cast<HMENU>(1007), nullptr, nullptr);
-            menus_ = std::make_unique<MenuTree>(owner_, tree);
+                294, device_.Owner(), reinterpret_cast<HMENU>(1007), nullptr, nullptr);
+            menus_ = std::make_unique<MenuTree>(device_.Owner(), tree);
         } else {
-            menus_ = std::make_unique<MenuTree>(owner_, std::make_unique<MemoryMenuNodes>());
+            menus_ =
+                std::make_unique<MenuTree>(device_.Owner(), std::make_unique<MemoryMenuNodes>());
         }
     }
     ~ModelBench() {
         menus_.reset();
         SetCurrentSettings(nullptr);
         settings_.reset();
-        DestroyWindow(owner_);
-        process_.reset();
-        platform::StopPlatform();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     ModelBench(const ModelBench&) = delete;
     ModelBench& operator=(const ModelBench&) = delete;
@@ -263,10 +239,7 @@ public:
 
 private:
     MenuShape shape_;
-    std::filesystem::path folder_;
-    kernel::ProgramImage image_;
-    std::unique_ptr<kernel::AttachedProcess> process_;
-    HWND owner_ = nullptr;
+    bench::TalvoBenchDevice device_{"menu-bench"};
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<MenuTree> menus_;
     std::size_t fileBytes_ = 0;
