@@ -71,20 +71,6 @@ std::string ShortcutTo(const std::string& program) {
     return std::to_string(target.size()) + "#" + target;
 }
 
-// The main dialog's part in the tree view's ownership of the items.
-LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NOTIFY: {
-        const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
-        if (notice->hdr.code == TVN_DELETEITEMW)
-            delete reinterpret_cast<MenuItem*>(notice->itemOld.lParam);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 bool ChooseImportFolder(FileBrowserRequest* request, HWND) {
     WideCopy(request->path, kPathSize, kImportFolder);
     return true;
@@ -98,7 +84,7 @@ public:
     ImportBench() {
         MakeFiles();
 
-        device_.Start(u"TalvoImportBenchOwner", &OwnerProc);
+        device_.Start(u"TalvoImportBenchOwner", &bench::TreeOwnerProc);
         InstallFileBrowser(&ChooseImportFolder);
         settings_ = std::make_unique<Settings>(device_.Owner());
         SetCurrentSettings(settings_.get());

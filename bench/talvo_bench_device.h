@@ -5,7 +5,9 @@
 #pragma once
 
 #include "app/util/util.h"
+#include "menu/menu_item.h"
 #include "platform/boot.h"
+#include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
@@ -19,6 +21,18 @@
 #include <system_error>
 
 namespace bench {
+
+// An owner window procedure that does the main dialog's part in the tree view's ownership of the
+// items: each deleted node's item is destroyed.
+inline LRESULT TreeOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+        if (notice->hdr.code == TVN_DELETEITEMW)
+            delete reinterpret_cast<MenuItem*>(notice->itemOld.lParam);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
 class TalvoBenchDevice {
 public:

@@ -126,21 +126,6 @@ std::vector<BYTE> GeneratedMenuFile(const MenuShape& shape) {
     return file;
 }
 
-// The main dialog's part in the tree view's ownership of the items: each deleted node's item
-// is destroyed.
-LRESULT OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_NOTIFY: {
-        const auto* notice = reinterpret_cast<const NMTREEVIEWW*>(lParam);
-        if (notice->hdr.code == TVN_DELETEITEMW)
-            delete reinterpret_cast<MenuItem*>(notice->itemOld.lParam);
-        return 0;
-    }
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 enum class Nodes { TreeView, Memory };
 
 // Writes a host file of the device folder, making its folders.
@@ -178,7 +163,7 @@ class ModelBench {
 public:
     ModelBench(Nodes kind, int entries) : shape_(ShapeOf(entries)) {
         MakeTargetFiles(device_.Folder() / "fs");
-        device_.Start(u"TalvoMenuBenchOwner", &OwnerProc);
+        device_.Start(u"TalvoMenuBenchOwner", &bench::TreeOwnerProc);
 
         CreateDirectoryW(u"\\Program Files", nullptr);
         CreateDirectoryW(u"\\Program Files\\Talvo", nullptr);

@@ -155,17 +155,7 @@ protected:
         return rows;
     }
     // The texts of the message boxes shown since the test began.
-    static std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const std::string& line : journal::Recent()) {
-            if (line.find("\"event\":\"message.box\"") == std::string::npos)
-                continue;
-            const std::size_t start = line.find("\"text\":\"");
-            const std::size_t end = line.find('"', start + 8);
-            texts.push_back(line.substr(start + 8, end - start - 8));
-        }
-        return texts;
-    }
+    static std::vector<std::string> Boxes() { return testing_support::ShownMessageBoxTexts(); }
 };
 
 } // namespace batch_test

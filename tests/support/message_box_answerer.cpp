@@ -1,6 +1,7 @@
 // The message box answerer of the tests.
 #include "tests/support/message_box_answerer.h"
 
+#include "platform/kernel/journal.h"
 #include "platform/window/window.h"
 
 #include <chrono>
@@ -31,6 +32,18 @@ MessageBoxAnswerer::MessageBoxAnswerer(Answer answer)
 MessageBoxAnswerer::~MessageBoxAnswerer() {
     stop_.store(true);
     thread_.join();
+}
+
+std::vector<std::string> ShownMessageBoxTexts() {
+    std::vector<std::string> texts;
+    for (const std::string& line : journal::Recent()) {
+        if (line.find("\"event\":\"message.box\"") == std::string::npos)
+            continue;
+        const std::size_t start = line.find("\"text\":\"");
+        const std::size_t end = line.find('"', start + 8);
+        texts.push_back(line.substr(start + 8, end - start - 8));
+    }
+    return texts;
 }
 
 } // namespace testing_support

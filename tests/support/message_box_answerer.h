@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
@@ -28,5 +30,8 @@ private:
     std::atomic<Answer> answer_;
     std::thread thread_;
 };
+
+// The texts of the message boxes shown, as the journal's recent lines hold them, in order.
+std::vector<std::string> ShownMessageBoxTexts();
 
 } // namespace testing_support
