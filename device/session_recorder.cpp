@@ -6,15 +6,10 @@
 #include "device/keys.h"
 #include "platform/text/wide.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace device {
-
-SessionRecorder::~SessionRecorder() {
-    // An unfinished recording stays beside the file as it was written so far.
-    if (out_.is_open())
-        out_.close();
-}
 
 bool SessionRecorder::Open(const std::filesystem::path& path, std::uint64_t start,
                            std::string& error) {
@@ -41,10 +36,10 @@ void SessionRecorder::Line(const std::string& line) {
 }
 
 void SessionRecorder::WaitUntil(std::uint64_t now) {
-    if (now > last_)
-        Line("wait " + std::to_string(now - last_));
-    if (now > last_)
-        last_ = now;
+    if (now <= last_)
+        return;
+    Line("wait " + std::to_string(now - last_));
+    last_ = now;
 }
 
 void SessionRecorder::FlushHeldKey() {
@@ -60,8 +55,7 @@ void SessionRecorder::FlushText() {
         return;
     Line("type " + WideToUtf8(text_));
     text_.clear();
-    if (textAt_ > last_)
-        last_ = textAt_;
+    last_ = std::max(last_, textAt_);
 }
 
 void SessionRecorder::KeyDown(BYTE virtualKey, std::uint64_t now) {
@@ -80,8 +74,7 @@ void SessionRecorder::KeyUp(BYTE virtualKey, std::uint64_t now) {
         const std::uint64_t millis = now > since ? now - since : 0;
         Line(millis == 0 ? "press " + KeyName(virtualKey)
                          : "hold " + KeyName(virtualKey) + " " + std::to_string(millis));
-        if (now > last_)
-            last_ = now;
+        last_ = std::max(last_, now);
         return;
     }
     FlushHeldKey();

@@ -16,7 +16,8 @@ namespace device {
 class SessionRecorder {
 public:
     SessionRecorder() = default;
-    ~SessionRecorder();
+    // An unfinished recording stays beside the file as it was written so far.
+    ~SessionRecorder() = default;
     SessionRecorder(const SessionRecorder&) = delete;
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 

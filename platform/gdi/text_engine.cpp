@@ -59,10 +59,6 @@ void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, s
     font.Underline(target, clip, colour, x, top, width);
 }
 
-void WarmFallbackFaces() {
-    LoadFallbackFacesInBackground();
-}
-
 void WaitForFallbackFaces() {
     LoadFallbackFaces();
 }

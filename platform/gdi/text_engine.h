@@ -56,12 +56,8 @@ int DrawTextLine(PixelBuffer& target, const IntRect& clip, const Font& font, std
 void DrawUnderline(PixelBuffer& target, const IntRect& clip, const Font& font, std::uint32_t colour,
                    int x, int top, int width);
 
-// Starts fontconfig and sorts the fallback faces on a thread of their own, once per process, so
-// that the first character that needs one, later, does not pay for it on its own thread; the
-// platform starts it as it starts. Calling it is never required.
-void WarmFallbackFaces();
-// Returns once the fallback faces are known: the sort started at the platform's start has ended,
-// or the faces were looked up here.
+// Returns once the fallback faces are known: the sort the platform starts on a thread of its own
+// as it starts has ended, or the faces were looked up here.
 void WaitForFallbackFaces();
 
 } // namespace gdi::text
