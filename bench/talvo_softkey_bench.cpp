@@ -177,9 +177,9 @@ public:
         device_->WaitUntilIdle();
         device::SendKeyUp(VK_TSOFT2);
         device_->WaitUntilIdle();
-        const bool framed = device_->Screen().Update();
-        return framed && !menus::OpenMenus().empty();
+        return device_->Screen().Update();
     }
+    static bool MenuOpen() { return !menus::OpenMenus().empty(); }
 
     // Closes the menu with Back and lets its owner go away. False when a menu stays open.
     bool CloseMenu() {
@@ -221,7 +221,7 @@ std::string SetupName(const MenuSetup& setup) {
 void BM_SoftKeyToMenuFrame(benchmark::State& state) {
     const MenuSetup setup = SetupOf(state);
     SoftKeyDevice device(setup);
-    if (!device.PressToFrame()) {
+    if (!device.PressToFrame() || !SoftKeyDevice::MenuOpen()) {
         state.SkipWithError("the soft key showed no menu");
         return;
     }
@@ -232,9 +232,9 @@ void BM_SoftKeyToMenuFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         const auto start = Clock::now();
-        const bool shown = device.PressToFrame();
+        const bool framed = device.PressToFrame();
         const auto stop = Clock::now();
-        if (!shown) {
+        if (!framed || !SoftKeyDevice::MenuOpen()) {
             state.SkipWithError("the soft key showed no menu");
             break;
         }

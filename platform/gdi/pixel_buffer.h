@@ -46,7 +46,19 @@ public:
     PixelStorage(PixelStorage&& other) noexcept
         : data_(std::exchange(other.data_, nullptr)), count_(std::exchange(other.count_, 0)),
           mapped_(std::exchange(other.mapped_, false)) {}
-    PixelStorage& operator=(PixelStorage other) noexcept {
+    // A copy of the same size goes into the pixels already there (a frame kept each time one is
+    // shown would otherwise take fresh memory, and fault it in, on every copy).
+    PixelStorage& operator=(const PixelStorage& other) {
+        if (this == &other)
+            return *this;
+        if (count_ == other.count_) {
+            if (count_ != 0)
+                std::memcpy(data_, other.data_, count_ * sizeof(std::uint32_t));
+            return *this;
+        }
+        return *this = PixelStorage(other);
+    }
+    PixelStorage& operator=(PixelStorage&& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(count_, other.count_);
         std::swap(mapped_, other.mapped_);

@@ -143,6 +143,17 @@ LevelLayout MeasureLevel(HWND owner, const std::vector<Item>& items) {
     return layout;
 }
 
+std::shared_ptr<const LevelLayout> LayoutOf(HWND owner, HMENU menu, std::uint64_t version,
+                                            const std::vector<Item>& items) {
+    // The screen's size and scale take part: they size text entries and bound the width.
+    const int screen = window::ScreenWidth() * 4096 + window::Scaled(96);
+    if (auto kept = KeptLayout(menu, version, owner, screen))
+        return kept;
+    auto layout = std::make_shared<const LevelLayout>(MeasureLevel(owner, items));
+    KeepLayout(menu, version, owner, screen, layout);
+    return layout;
+}
+
 MenuCanvas::~MenuCanvas() {
     if (dc_) {
         SelectObject(dc_, previousBitmap_);

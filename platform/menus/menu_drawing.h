@@ -31,6 +31,12 @@ constexpr int kMaxCanvasHeight = 16384;
 // Lays the entries out; owner-drawn entries are measured by the owner with WM_MEASUREITEM.
 LevelLayout MeasureLevel(HWND owner, const std::vector<Item>& items);
 
+// The layout of menu, whose items at the given version are items: the one kept from an earlier
+// showing for the same owner and screen when the menu has not changed since, else measured
+// afresh and kept.
+std::shared_ptr<const LevelLayout> LayoutOf(HWND owner, HMENU menu, std::uint64_t version,
+                                            const std::vector<Item>& items);
+
 // The bitmap a menu level is drawn into, selected into a memory DC for its whole life.
 class MenuCanvas {
 public:

@@ -19,6 +19,13 @@ constexpr UINT_PTR kNotFound = static_cast<UINT_PTR>(-1);
 struct Menu {
     bool popup = false;
     std::vector<Item> items;
+    // The model generation of the menu's last change.
+    std::uint64_t version = 0;
+    // What the tracker last measured the menu to, for the owner and screen it was measured for;
+    // dropped with any change to the menu.
+    HWND keptOwner = nullptr;
+    int keptScreen = 0;
+    std::shared_ptr<const LevelLayout> keptLayout;
 };
 
 struct Model {
@@ -43,8 +50,14 @@ Menu* FindLocked(HMENU menu) {
     return it == M().menus.end() ? nullptr : it->second.get();
 }
 
-void Changed() {
-    M().generation.fetch_add(1);
+// Every change moves the generation on; a change to one menu also stamps it and lets its kept
+// layout go.
+void Changed(Menu* menu = nullptr) {
+    const std::uint64_t generation = M().generation.fetch_add(1) + 1;
+    if (menu) {
+        menu->version = generation;
+        menu->keptLayout.reset();
+    }
 }
 
 Menu* FindOrFail(HMENU menu) {
@@ -193,7 +206,7 @@ BOOL Remove(HMENU menu, UINT_PTR position, UINT flags, bool destroySubmenu) {
                                 static_cast<std::ptrdiff_t>(location->position));
     if (destroySubmenu && submenu)
         DestroyLocked(submenu);
-    Changed();
+    Changed(location->menu);
     return TRUE;
 }
 
@@ -211,11 +224,13 @@ void CopyText(const WideStr& text, MENUITEMINFOW& info) {
 
 } // namespace
 
-std::optional<std::vector<Item>> ItemsOf(HMENU menu) {
+std::optional<std::vector<Item>> ItemsOf(HMENU menu, std::uint64_t* version) {
     std::lock_guard guard(M().lock);
     const Menu* found = FindLocked(menu);
     if (!found)
         return std::nullopt;
+    if (version)
+        *version = found->version;
     std::vector<Item> items;
     items.reserve(found->items.size());
     for (const Item& item : found->items)
@@ -225,6 +240,28 @@ std::optional<std::vector<Item>> ItemsOf(HMENU menu) {
 
 std::uint64_t ModelGeneration() {
     return M().generation.load();
+}
+
+std::shared_ptr<const LevelLayout> KeptLayout(HMENU menu, std::uint64_t version, HWND owner,
+                                              int screen) {
+    std::lock_guard guard(M().lock);
+    const Menu* found = FindLocked(menu);
+    if (!found || found->version != version || found->keptOwner != owner ||
+        found->keptScreen != screen)
+        return nullptr;
+    return found->keptLayout;
+}
+
+void KeepLayout(HMENU menu, std::uint64_t version, HWND owner, int screen,
+                std::shared_ptr<const LevelLayout> layout) {
+    std::lock_guard guard(M().lock);
+    Menu* found = FindLocked(menu);
+    // A menu its owner changed while it was measured is measured again next time.
+    if (!found || found->version != version)
+        return;
+    found->keptOwner = owner;
+    found->keptScreen = screen;
+    found->keptLayout = std::move(layout);
 }
 
 } // namespace menus::detail
@@ -281,8 +318,9 @@ BOOL InsertMenuW(HMENU menu, UINT_PTR position, UINT flags, UINT_PTR idNewItem, 
         auto& items = location->menu->items;
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(location->position),
                      std::move(item));
+        found = location->menu;
     }
-    Changed();
+    Changed(found);
     return TRUE;
 }
 
@@ -341,7 +379,7 @@ BOOL EnableMenuItem(HMENU menu, UINT_PTR item, UINT enable) {
     const UINT previous = target.state & (MF_GRAYED | MF_DISABLED);
     target.state =
         (target.state & ~(MF_GRAYED | MF_DISABLED)) | (enable & (MF_GRAYED | MF_DISABLED));
-    Changed();
+    Changed(location->menu);
     return static_cast<BOOL>(previous);
 }
 
@@ -353,7 +391,7 @@ DWORD CheckMenuItem(HMENU menu, UINT_PTR item, UINT check) {
     Item& target = location->Get();
     const DWORD previous = target.state & MF_CHECKED;
     target.state = (target.state & ~MF_CHECKED) | (check & MF_CHECKED);
-    Changed();
+    Changed(location->menu);
     return previous;
 }
 
@@ -437,6 +475,6 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT_PTR item, BOOL byPosition, LPCMENUITEMINF
         updated.text = ClippedText(info->dwTypeData);
     }
     target = std::move(updated);
-    Changed();
+    Changed(location->menu);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/menus/menus.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,10 +29,19 @@ struct Item {
     UINT_PTR CommandId() const { return submenu ? reinterpret_cast<UINT_PTR>(submenu) : id; }
 };
 
-// A copy of a menu's items, or none when the menu does not exist (any more).
-std::optional<std::vector<Item>> ItemsOf(HMENU menu);
+// A copy of a menu's items, or none when the menu does not exist (any more); version, when
+// given, receives the menu's version, which any change to the menu moves on.
+std::optional<std::vector<Item>> ItemsOf(HMENU menu, std::uint64_t* version = nullptr);
 
 // Changes whenever any menu changes, so that open menus know to look again.
 std::uint64_t ModelGeneration();
+
+// The layout a menu was measured to, kept with the menu until it changes: what KeepLayout last
+// stored for that version of the menu, that owner and that screen, or null.
+struct LevelLayout;
+std::shared_ptr<const LevelLayout> KeptLayout(HMENU menu, std::uint64_t version, HWND owner,
+                                              int screen);
+void KeepLayout(HMENU menu, std::uint64_t version, HWND owner, int screen,
+                std::shared_ptr<const LevelLayout> layout);
 
 } // namespace menus::detail

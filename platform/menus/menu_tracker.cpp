@@ -78,9 +78,9 @@ bool Level::HasOwnerDraw() const {
 }
 
 RECT Level::EntryOnScreen(int position) const {
-    const EntryBox& box = layout.boxes[static_cast<std::size_t>(position)];
+    const EntryBox& box = layout->boxes[static_cast<std::size_t>(position)];
     const int top = rect.top + kBorder + StripHeight() + box.top - scroll;
-    return RECT{rect.left + kBorder, top, rect.left + kBorder + layout.width, top + box.height};
+    return RECT{rect.left + kBorder, top, rect.left + kBorder + layout->width, top + box.height};
 }
 
 Tracker::Tracker(HWND owner, UINT flags)
@@ -115,7 +115,8 @@ bool Tracker::OpenMenuLevel(HMENU menu, int parentPosition, int x, int y, const 
     if (done_)
         return false;
     generation_ = ModelGeneration();
-    auto items = ItemsOf(menu);
+    std::uint64_t version = 0;
+    auto items = ItemsOf(menu, &version);
     if (!items || items->empty())
         return false;
 
@@ -123,21 +124,21 @@ bool Tracker::OpenMenuLevel(HMENU menu, int parentPosition, int x, int y, const 
     level->menu = menu;
     level->parentPosition = parentPosition;
     level->items = std::move(*items);
-    level->layout = MeasureLevel(owner_, level->items);
-    if (done_ || level->layout.boxes.empty())
+    level->layout = LayoutOf(owner_, menu, version, level->items);
+    if (done_ || level->layout->boxes.empty())
         return false;
-    level->drawn.assign(level->layout.boxes.size(), false);
+    level->drawn.assign(level->layout->boxes.size(), false);
 
     const int maxClient = std::max(window::ScreenHeight() - 2 * kBorder, 1);
-    level->scrollable = level->layout.height > maxClient && maxClient > 2 * ScrollStripHeight();
+    level->scrollable = level->layout->height > maxClient && maxClient > 2 * ScrollStripHeight();
     level->viewHeight =
-        level->scrollable ? maxClient - 2 * ScrollStripHeight() : level->layout.height;
-    const int width = level->layout.width + 2 * kBorder;
-    const int height = (level->scrollable ? maxClient : level->layout.height) + 2 * kBorder;
+        level->scrollable ? maxClient - 2 * ScrollStripHeight() : level->layout->height;
+    const int width = level->layout->width + 2 * kBorder;
+    const int height = (level->scrollable ? maxClient : level->layout->height) + 2 * kBorder;
     level->rect = levels_.empty() ? PlaceRoot(width, height, x, y, exclude)
                                   : PlaceBeside(width, height, *levels_.back(), parentPosition);
-    level->canvasHeight = std::min(level->layout.height, kMaxCanvasHeight);
-    if (!level->canvas.Create(level->layout.width, level->canvasHeight))
+    level->canvasHeight = std::min(level->layout->height, kMaxCanvasHeight);
+    if (!level->canvas.Create(level->layout->width, level->canvasHeight))
         return false;
 
     RegisterMenuClasses();
@@ -506,18 +507,18 @@ void Tracker::Choose(UINT_PTR id) {
 }
 
 void Tracker::DrawEntry(Level& level, int position) {
-    const EntryBox& box = level.layout.boxes[static_cast<std::size_t>(position)];
+    const EntryBox& box = level.layout->boxes[static_cast<std::size_t>(position)];
     const int top = box.top - level.canvasTop;
-    const RECT rect{0, top, level.layout.width, top + box.height};
+    const RECT rect{0, top, level.layout->width, top + box.height};
     const bool first = !level.drawn[static_cast<std::size_t>(position)];
     level.drawn[static_cast<std::size_t>(position)] = true;
     level.canvas.DrawEntry(owner_, level.menu, level.items[static_cast<std::size_t>(position)],
-                           level.layout, rect, position == level.highlight,
+                           *level.layout, rect, position == level.highlight,
                            first ? ODA_DRAWENTIRE : ODA_SELECT);
 }
 
 void Tracker::DrawVisible(Level& level) {
-    const auto& boxes = level.layout.boxes;
+    const auto& boxes = level.layout->boxes;
     auto first =
         std::upper_bound(boxes.begin(), boxes.end(), level.scroll,
                          [](int y, const EntryBox& box) { return y < box.top + box.height; });
@@ -531,7 +532,7 @@ void Tracker::DrawVisible(Level& level) {
 void Tracker::EnsureVisible(Level& level, int position) {
     if (!level.scrollable)
         return;
-    const EntryBox& box = level.layout.boxes[static_cast<std::size_t>(position)];
+    const EntryBox& box = level.layout->boxes[static_cast<std::size_t>(position)];
     int scroll = level.scroll;
     if (box.top < scroll)
         scroll = box.top;
@@ -551,14 +552,14 @@ void Tracker::MoveCanvas(Level& level) {
         level.scroll + level.viewHeight <= level.canvasTop + level.canvasHeight)
         return;
     const int margin = (level.canvasHeight - level.viewHeight) / 2;
-    const int top =
-        std::clamp(level.scroll - margin, 0, std::max(level.layout.height - level.canvasHeight, 0));
+    const int top = std::clamp(level.scroll - margin, 0,
+                               std::max(level.layout->height - level.canvasHeight, 0));
     level.canvasTop = top;
     level.drawn.assign(level.drawn.size(), false);
 }
 
 void Tracker::ScrollBy(Level& level, int direction) {
-    const int step = std::max(level.viewHeight / 2, level.layout.boxes.front().height);
+    const int step = std::max(level.viewHeight / 2, level.layout->boxes.front().height);
     const int scroll = std::clamp(level.scroll + direction * step, 0, level.MaxScroll());
     Locked([&] { level.scroll = scroll; });
     MoveCanvas(level);
@@ -584,13 +585,13 @@ void Tracker::Paint(HWND window, HDC dc) {
         return;
     const int strip = level->StripHeight();
     if (level->scrollable) {
-        DrawScrollStrip(dc, RECT{0, 0, level->layout.width, strip}, true, level->scroll > 0);
+        DrawScrollStrip(dc, RECT{0, 0, level->layout->width, strip}, true, level->scroll > 0);
         DrawScrollStrip(
             dc,
-            RECT{0, strip + level->viewHeight, level->layout.width, 2 * strip + level->viewHeight},
+            RECT{0, strip + level->viewHeight, level->layout->width, 2 * strip + level->viewHeight},
             false, level->scroll < level->MaxScroll());
     }
-    BitBlt(dc, 0, strip, level->layout.width, level->viewHeight, level->canvas.Dc(), 0,
+    BitBlt(dc, 0, strip, level->layout->width, level->viewHeight, level->canvas.Dc(), 0,
            level->scroll - level->canvasTop, SRCCOPY);
 }
 
@@ -613,7 +614,7 @@ Tracker::Hit Tracker::HitTest(POINT screen) const {
             return hit;
         }
         const int inBitmap = y - strip + level.scroll;
-        const auto& boxes = level.layout.boxes;
+        const auto& boxes = level.layout->boxes;
         auto it = std::upper_bound(
             boxes.begin(), boxes.end(), inBitmap,
             [](int value, const EntryBox& box) { return value < box.top + box.height; });

@@ -16,7 +16,7 @@ struct Level {
     HWND window = nullptr;
     int parentPosition = 0; // the entry of the level above that opened it
     std::vector<Item> items;
-    LevelLayout layout;
+    std::shared_ptr<const LevelLayout> layout; // never null once the level is open
     MenuCanvas canvas;
     int canvasTop = 0; // the menu row at the bitmap's first row
     int canvasHeight = 0;
@@ -30,8 +30,8 @@ struct Level {
     RECT rect{}; // the window, on screen
 
     int StripHeight() const { return scrollable ? ScrollStripHeight() : 0; }
-    int MaxScroll() const { return std::max(layout.height - viewHeight, 0); }
-    int ShownCount() const { return static_cast<int>(layout.boxes.size()); }
+    int MaxScroll() const { return std::max(layout->height - viewHeight, 0); }
+    int ShownCount() const { return static_cast<int>(layout->boxes.size()); }
     bool HasOwnerDraw() const;
     // Where entry position lies on screen now.
     RECT EntryOnScreen(int position) const;

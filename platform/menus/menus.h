@@ -164,8 +164,10 @@ HMENU LoadMenuIndirectW(const MenuTemplate* menuTemplate);
 //   WM_INITMENUPOPUP (wParam the menu, low word of lParam its position in the parent menu, 0 for
 //     the tracked menu) as each menu opens, before it is measured, unless TPM_NONOTIFY;
 //   WM_MEASUREITEM (wParam 0, lParam a MEASUREITEMSTRUCT with CtlType ODT_MENU) once for each
-//     owner-drawn item, every time its menu opens; itemWidth starts at 0 and itemHeight at the
-//     height of a text entry;
+//     owner-drawn item, the first time its menu opens; the sizes are kept with the menu, and
+//     the menu is measured again when it opens after any change to it (an item added, removed or
+//     changed, its state included) or for another owner window. itemWidth starts at 0 and
+//     itemHeight at the height of a text entry;
 //   WM_DRAWITEM (wParam 0, lParam a DRAWITEMSTRUCT with ODT_MENU, hwndItem the menu handle, the
 //     item's rectangle, ODS_SELECTED/ODS_GRAYED/ODS_DISABLED/ODS_CHECKED) whenever an owner-drawn
 //     item is drawn. Its DC has a bitmap of the whole menu's size selected (GetCurrentObject with

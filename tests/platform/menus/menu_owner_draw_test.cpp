@@ -28,7 +28,7 @@ std::vector<ULONG_PTR> MeasuredData() {
     return data;
 }
 
-TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOncePerShowingAndDrawnWithRectsAndStates) {
+TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredUntilTheMenuChangesAndDrawnWithRectsAndStates) {
     HMENU menu = OwnerDrawnMenu(3, {1});
     Then([&] {
         EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x11, 0x22, 0x33}));
@@ -71,14 +71,26 @@ TEST_F(MenuTest, OwnerDrawnEntriesAreMeasuredOncePerShowingAndDrawnWithRectsAndS
     });
     EXPECT_EQ(Track(menu, TPM_RETURNCMD | TPM_NONOTIFY), 102u);
 
-    // The next showing measures afresh.
+    // The next showing keeps what was measured; a change to the menu measures it afresh, and
+    // the menu is laid out by the new sizes.
     ThenPress({VK_ESCAPE});
     Track(menu);
+    EXPECT_EQ(Log().MeasuredItems().size(), 3u);
+    CheckMenuItem(menu, 0, MF_BYPOSITION | MF_CHECKED);
+    Log().measureHeight = 30;
+    LONG height = 0;
+    Then([&] {
+        height = menus::OpenMenus().at(0).entries[2].rect.bottom -
+                 menus::OpenMenus().at(0).entries[2].rect.top;
+        Press(VK_ESCAPE);
+    });
+    Track(menu);
     EXPECT_EQ(Log().MeasuredItems().size(), 6u);
+    EXPECT_EQ(height, 30);
     DestroyMenu(menu);
 }
 
-TEST_F(MenuTest, ASubmenuIsMeasuredEachTimeItOpens) {
+TEST_F(MenuTest, ASubmenuIsMeasuredWhenItFirstOpensAndAgainOnlyOnceItChanged) {
     HMENU sub = OwnerDrawnMenu(2);
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_POPUP | MF_OWNERDRAW, reinterpret_cast<UINT_PTR>(sub),
@@ -88,7 +100,14 @@ TEST_F(MenuTest, ASubmenuIsMeasuredEachTimeItOpens) {
     ThenPress({VK_RIGHT});
     ThenPress({VK_ESCAPE, VK_ESCAPE});
     Track(menu);
-    EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x77, 0x11, 0x22, 0x11, 0x22}));
+    EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x77, 0x11, 0x22}));
+
+    // An entry added to the submenu: only the submenu is measured again.
+    AppendMenuW(sub, MF_OWNERDRAW, 200, reinterpret_cast<LPCWSTR>(0x99));
+    ThenPress({VK_DOWN, VK_RIGHT});
+    ThenPress({VK_ESCAPE, VK_ESCAPE});
+    Track(menu);
+    EXPECT_EQ(MeasuredData(), (std::vector<ULONG_PTR>{0x77, 0x11, 0x22, 0x11, 0x22, 0x99}));
     DestroyMenu(menu);
 }
 
