@@ -265,6 +265,10 @@ bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEIT
     nodes->Subtree(node, subtree);
     if (subtree.empty())
         return true;
+    // Room for records of a usual size (a caption and a program path), so that a large menu's
+    // file is not copied over and over as it grows.
+    constexpr std::size_t kUsualRecordSize = 160;
+    file.reserve(file.size() + subtree.size() * kUsualRecordSize);
     const auto itemAt = [&](std::size_t at) {
         return reinterpret_cast<const MenuItem*>(subtree[at].lParam);
     };

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
@@ -161,6 +162,20 @@ std::string ResolveForStart(const WideStr& devicePath) {
     return ResolveProgramImage(devicePath);
 }
 
+// The device's programs free and take back the same large blocks over and over: a menu's
+// records, its file image, its subtree copies. The host allocator would hand each large block
+// back to the system when it is freed (unmapped, or the heap trimmed) and fault its pages in
+// afresh at the next use, which costs more than the work done in them. The device keeps what it
+// frees instead, and takes room from the system in large steps.
+void KeepFreedMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        ::mallopt(M_TOP_PAD, 16 << 20);
+    });
+}
+
 } // namespace
 
 std::string ProgramFileContents(std::string_view imageName) {
@@ -182,6 +197,7 @@ std::string ResolveProgramImage(const WideStr& devicePath) {
 }
 
 PlatformStatus StartPlatform(const PlatformConfig& config) {
+    KeepFreedMemory();
     PlatformStatus status;
     std::error_code error;
     const auto fs = config.deviceFolder / "fs";

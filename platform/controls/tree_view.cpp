@@ -334,6 +334,10 @@ LRESULT TreeView::OnGetSubtree(TVSUBTREEW* subtree) {
     const ItemIndex top = items.Find(subtree->hItem);
     if (top == kNoItem)
         return FALSE;
+    // A top-level item's subtree is most often most of the tree (a whole menu): room for every
+    // item is made at once rather than by growing.
+    if (items[top].parent == kTopLevel)
+        subtree->items.reserve(items.Count());
     // Pre-order without recursion: each entry's size is known once its last descendant is in.
     std::vector<std::size_t> open;
     ItemIndex index = top;
