@@ -10,6 +10,8 @@
 #include "platform/window/dialog.h"
 #include "res/resource_ids.h"
 
+#include <optional>
+
 namespace {
 
 constexpr const WCHAR* kMenuFileNames[2] = {u"default.menu", u"left.menu"};
@@ -87,8 +89,19 @@ bool MenuTree::BuildAndSave(int index, HTREEITEM* unsaved) {
         return false;
     if (!roots[index])
         return false;
+    // The file is made from the tree as the build will leave it, and reaches the disk while the
+    // menus are built.
+    WCHAR path[kPathSize];
+    MenuFilePath(static_cast<MenuIndex>(index), path);
+    std::vector<BYTE> file;
+    const bool made = path[0] && WriteMenuSubtree(file, roots[index], unsaved);
+    std::optional<storage::FileReplacement> replacement;
+    if (made) {
+        AppendMenuWord(file, 0);
+        replacement.emplace(path, file.data(), file.size());
+    }
     BuildMenu(static_cast<MenuIndex>(index));
-    return SaveMenu(index, unsaved);
+    return made && replacement->Finish();
 }
 
 void MenuTree::ReportUnsavedEntry(HTREEITEM node) {
@@ -249,14 +262,18 @@ bool MenuTree::WriteMenuFile(const WCHAR* path, HTREEITEM rootNode, HTREEITEM* u
 
 bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEITEM* unsaved) {
     BYTE record[kMenuRecordMaxSize];
-    // Appends one node's record; false, naming the node, when it does not fit.
-    auto put = [&](HTREEITEM at, const MenuItem& item) {
+    // Appends one node's record with the kind given; false, naming the node, when it does not
+    // fit.
+    auto put = [&](HTREEITEM at, const MenuItem& item, MenuItemKind kind) {
         const DWORD size = EncodeMenuRecord(item, record, kMenuRecordMaxSize);
         if (size == 0) {
             if (unsaved)
                 *unsaved = at;
             return false;
         }
+        const auto word = static_cast<DWORD>(kind);
+        for (int i = 0; i < 4; ++i)
+            record[4 + i] = static_cast<BYTE>(word >> (8 * i));
         file.insert(file.end(), record, record + size);
         return true;
     };
@@ -272,12 +289,26 @@ bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEIT
     const auto itemAt = [&](std::size_t at) {
         return reinterpret_cast<const MenuItem*>(subtree[at].lParam);
     };
+    // Each node is written with the kind the building of its menu gives it, so that a file
+    // written before that build holds what one written after it would: the submenus are
+    // released first, which makes a pop-up that holds one a command, and then every node with
+    // children becomes a pop-up. Where the menu has been built since its last change, that is
+    // the kind the node has.
+    const auto builtKind = [&](std::size_t at) {
+        const MenuItem& built = *itemAt(at);
+        if (subtree[at].size > 1)
+            return MenuItemKind::Popup;
+        if (built.kind == MenuItemKind::Popup && built.submenu)
+            return MenuItemKind::Command;
+        return built.kind;
+    };
     const MenuItem* item = itemAt(0);
     if (!item)
         return true;
-    if (!put(node, *item))
+    const MenuItemKind rootKind = builtKind(0);
+    if (!put(node, *item, rootKind))
         return false;
-    if (item->kind != MenuItemKind::Popup)
+    if (rootKind != MenuItemKind::Popup)
         return true;
     // The next child to write at each open level and the end of that level's subtree, innermost
     // last; a level whose next child is its end is closed.
@@ -297,13 +328,14 @@ bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEIT
         const MenuItem* childItem = itemAt(child);
         if (!childItem)
             continue;
-        const bool popup = childItem->kind == MenuItemKind::Popup;
+        const MenuItemKind kind = builtKind(child);
+        const bool popup = kind == MenuItemKind::Popup;
         if (popup && static_cast<int>(pending.size()) > kMenuDepthLimit) {
             if (unsaved)
                 *unsaved = subtree[child].hItem;
             return false;
         }
-        if (!put(subtree[child].hItem, *childItem))
+        if (!put(subtree[child].hItem, *childItem, kind))
             return false;
         if (popup)
             pending.push_back(Open{child + 1, child + subtree[child].size});

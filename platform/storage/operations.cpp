@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -164,21 +165,81 @@ const char* DescribeError(DWORD error) {
 
 namespace storage {
 
-bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size) {
-    if (!data && size > 0)
-        return Fail(ERROR_INVALID_PARAMETER);
-    auto target = detail::ResolveEntry(devicePath);
-    if (!target || !CheckWritableTarget(*target))
-        return false;
-    auto pending = PendingFile::Create(*target);
-    if (pending && detail::WriteAll(pending->Fd(), data, size)) {
+// An atomic write in its steps: Begin writes the bytes beside the file, Place flushes them and
+// renames them over it (on any thread), End removes a temporary left over and reports a
+// failure, on the caller's thread.
+struct FileReplacement::State {
+    WideStr devicePath;
+    std::optional<detail::Entry> target;
+    std::optional<PendingFile> pending;
+    std::thread flusher;
+    bool placed = false;
+    // The last error lives with each thread, so the steps keep theirs here.
+    DWORD error = ERROR_SUCCESS;
+    // A path that names no writable file fails without a report; a failure from the temporary
+    // on is reported.
+    bool reported = false;
+    bool ended = false;
+
+    bool Begin(WideView path, const void* data, std::size_t size) {
+        devicePath = WideStr(path);
+        if (!data && size > 0)
+            return Failed(ERROR_INVALID_PARAMETER);
+        target = detail::ResolveEntry(path);
+        if (!target || !CheckWritableTarget(*target))
+            return Failed(GetLastError());
+        reported = true;
+        if (auto created = PendingFile::Create(*target))
+            pending.emplace(std::move(*created));
+        if (!pending || !detail::WriteAll(pending->Fd(), data, size))
+            return Failed(GetLastError());
         if (target->Exists())
             ::fchmod(pending->Fd(), target->info->st_mode & 07777);
-        if (pending->Flush() && pending->Commit(true))
-            return true;
+        return true;
     }
-    detail::ReportWriteFailure(devicePath, GetLastError());
-    return false;
+    void Place() {
+        placed = pending->Flush() && pending->Commit(true);
+        if (!placed)
+            error = GetLastError();
+    }
+    bool End() {
+        if (!ended) {
+            ended = true;
+            pending.reset();
+            if (!placed && reported)
+                detail::ReportWriteFailure(devicePath, error);
+        }
+        if (!placed)
+            SetLastError(error);
+        return placed;
+    }
+    bool Failed(DWORD code) {
+        error = code;
+        return false;
+    }
+};
+
+bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size) {
+    FileReplacement::State state;
+    if (state.Begin(devicePath, data, size))
+        state.Place();
+    return state.End();
+}
+
+FileReplacement::FileReplacement(WideView devicePath, const void* data, std::size_t size)
+    : state_(std::make_unique<State>()) {
+    if (state_->Begin(devicePath, data, size))
+        state_->flusher = std::thread([state = state_.get()] { state->Place(); });
+}
+
+FileReplacement::~FileReplacement() {
+    Finish();
+}
+
+bool FileReplacement::Finish() {
+    if (state_->flusher.joinable())
+        state_->flusher.join();
+    return state_->End();
 }
 
 std::optional<std::string> ReadWholeFile(WideView devicePath, std::size_t limit) {

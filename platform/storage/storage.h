@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,28 @@ std::optional<std::filesystem::path> ResolvePath(WideView devicePath);
 // Writes bytes to a device file atomically: a temporary file beside it, flushed, then renamed
 // over it, so the old file stays whole when anything fails. Sets the last error on failure.
 bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size);
+
+// WriteFileAtomically in two halves, for a caller with other work to do while the disk flushes.
+// The constructor writes the bytes beside the file on the calling thread; the flush, the rename
+// and the flush of the folder then go on on a host thread of their own. Finish waits for them
+// and tells what WriteFileAtomically would have told: true, or false with the last error set
+// and the failure reported. Until Finish returns, the file holds its old contents or, once the
+// rename is done, the new ones, never a part of either. The destructor finishes a replacement
+// that was not finished.
+class FileReplacement {
+public:
+    FileReplacement(WideView devicePath, const void* data, std::size_t size);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool Finish();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // Which host file or folder a device path names: two paths give equal identities only when they
 // reach the same one, as two paths of a folder that the host has mounted a second time inside

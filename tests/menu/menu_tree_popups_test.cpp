@@ -299,9 +299,39 @@ TEST_F(MenuBuilderTest, EachBuildReleasesTheLastAndRederivesKinds) {
     HMENU popup = tree->ItemOfNode(p)->submenu;
     ASSERT_TRUE(IsMenu(popup));
 
+    // A menu's file is written before the build that goes with it, with the kinds that build
+    // gives: the kinds of its records in order, "end" for the zero that closes a level.
+    const auto fileKinds = [&] {
+        std::vector<BYTE> bytes;
+        EXPECT_TRUE(tree->WriteMenuSubtree(bytes, root, nullptr));
+        const auto word = [&](std::size_t at) {
+            return static_cast<DWORD>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                      bytes[at + 3] << 24);
+        };
+        std::vector<std::string> kinds;
+        for (std::size_t at = 0; at + 4 <= bytes.size();) {
+            const DWORD size = word(at);
+            if (size == 0) {
+                kinds.push_back("end");
+                at += 4;
+                continue;
+            }
+            const auto kind = static_cast<MenuItemKind>(word(at + 4));
+            kinds.push_back(kind == MenuItemKind::Popup     ? "popup"
+                            : kind == MenuItemKind::Command ? "command"
+                                                            : "other");
+            at += size;
+        }
+        return kinds;
+    };
+    using Kinds = std::vector<std::string>;
+
     // P loses its only child: from the next build on it is a command with an empty path.
     nodes.DeleteNode(nodes.FirstChild(p));
+    const Kinds lostChild{"popup", "command", "popup", "end", "command", "end"};
+    EXPECT_EQ(fileKinds(), lostChild);
     HMENU second = Built(*tree);
+    EXPECT_EQ(fileKinds(), lostChild);
     EXPECT_FALSE(IsMenu(first));
     EXPECT_FALSE(IsMenu(popup));
     EXPECT_TRUE(IsMenu(second));
@@ -314,7 +344,10 @@ TEST_F(MenuBuilderTest, EachBuildReleasesTheLastAndRederivesKinds) {
     // A command that gains a child becomes a pop-up.
     auto* item = new MenuItem(u"N", u"\\n.exe", u"", MenuItemKind::Command);
     nodes.InsertNode(nodes.NextSibling(q), TVI_LAST, u"N", kImageGeneric, item);
+    const Kinds gainedChild{"popup", "command", "popup", "end", "popup", "command", "end", "end"};
+    EXPECT_EQ(fileKinds(), gainedChild);
     EXPECT_EQ(Describe(Built(*tree)), "P#1 !Q A{N#1}");
+    EXPECT_EQ(fileKinds(), gainedChild);
     EXPECT_EQ(tree->ItemOfNode(nodes.NextSibling(q))->kind, MenuItemKind::Popup);
 }
 

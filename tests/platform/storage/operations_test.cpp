@@ -191,6 +191,12 @@ TEST_F(OperationsTest, EveryStepOfAReplaceCanFailAndLeavesTheOldFileWholeAndSays
              return storage::WriteFileAtomically(u"\\Program Files\\Talvo\\Osmik.lnk", fresh.data(),
                                                  fresh.size());
          }},
+        {"replacement flushed on a thread of its own",
+         [&] {
+             storage::FileReplacement replacement(u"\\Program Files\\Talvo\\Osmik.lnk",
+                                                  fresh.data(), fresh.size());
+             return replacement.Finish();
+         }},
         {"copy",
          [] {
              return CopyFileW(u"\\Program Files\\Talvo\\fresh.bin",
