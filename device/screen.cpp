@@ -12,10 +12,12 @@
 #include "platform/shell/screen_areas.h"
 #include "platform/window/window_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace device {
 namespace {
@@ -123,19 +125,45 @@ bool Compositor::Update(bool force) {
     if (frame_.Width() != window::ScreenWidth() || frame_.Height() != window::ScreenHeight())
         frame_ = gdi::PixelBuffer(window::ScreenWidth(), window::ScreenHeight());
     window::ComposeScreen(frame_);
-    {
-        FrameDc dc(frame_);
-        DrawTaskbar(dc.Get(), strips_);
-        shell::DrawSoftKeyBar(keys_.bar, dc.Get(), SoftKeyBarRect());
-    }
+    PutStrips();
     // Pop-up menus open over the bars, as a soft-key menu sits just above the soft keys.
     window::ComposeWindowsAbove(frame_, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
     DimForBacklight(strips_.backlight);
     if (!force && SamePixels(frame_, presented_))
         return false;
-    presented_ = frame_;
-    backend_.Present(frame_);
+    std::swap(frame_, presented_);
+    backend_.Present(presented_);
     return true;
+}
+
+void Compositor::PutStrips() {
+    const RECT areas[] = {TaskbarRect(), SoftKeyBarRect()};
+    const auto copyAreas = [&](const gdi::PixelBuffer& from, gdi::PixelBuffer& to) {
+        for (const RECT& area : areas) {
+            const int left = std::clamp<int>(area.left, 0, to.Width());
+            const int right = std::clamp<int>(area.right, left, to.Width());
+            const int top = std::clamp<int>(area.top, 0, to.Height());
+            const int bottom = std::clamp<int>(area.bottom, top, to.Height());
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(to.Row(y) + left, from.Row(y) + left,
+                            static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        }
+    };
+    const bool sameSize =
+        stripPixels_.Width() == frame_.Width() && stripPixels_.Height() == frame_.Height();
+    if (sameSize && drawnStrips_ && *drawnStrips_ == strips_) {
+        copyAreas(stripPixels_, frame_);
+        return;
+    }
+    {
+        FrameDc dc(frame_);
+        DrawTaskbar(dc.Get(), strips_);
+        shell::DrawSoftKeyBar(keys_.bar, dc.Get(), SoftKeyBarRect());
+    }
+    if (!sameSize)
+        stripPixels_ = gdi::PixelBuffer(frame_.Width(), frame_.Height());
+    copyAreas(frame_, stripPixels_);
+    drawnStrips_ = strips_;
 }
 
 std::optional<std::uint64_t> Compositor::MillisUntilClockChange() const {

@@ -54,7 +54,8 @@ public:
     // it unless it shows exactly what the last presented frame showed; true when it presented.
     // force makes and presents a frame in any case.
     bool Update(bool force = false);
-    const gdi::PixelBuffer& Frame() const { return frame_; }
+    // The frame presented last.
+    const gdi::PixelBuffer& Frame() const { return presented_; }
 
     // With the real clock, the host milliseconds until the taskbar's time of day shows another
     // minute: the one change of the strips that no device thread makes. Nothing with the virtual
@@ -83,11 +84,20 @@ private:
     void DrawTaskbar(HDC dc, const StripState& state);
     void DimForBacklight(int powerState);
 
+    // Draws the strips into frame_, or copies them from the last frame that drew them when
+    // they show the same.
+    void PutStrips();
+
     ScreenBackend& backend_;
+    // The frame being made. Each frame covers every pixel, so the buffer of the frame presented
+    // before is made again into the next one.
     gdi::PixelBuffer frame_;
     // What the back end shows, so that a frame drawn again with the same pixels (a window
     // repainted without a change) is not presented twice.
     gdi::PixelBuffer presented_;
+    // The strips' pixels as drawn for drawnStrips_ (the rest of the buffer is unused).
+    gdi::PixelBuffer stripPixels_;
+    std::optional<StripState> drawnStrips_;
     std::uint64_t generation_ = 0;
     std::uint64_t menuBarGeneration_ = 0;
     StripState strips_;
