@@ -26,6 +26,10 @@ struct Menu {
     HWND keptOwner = nullptr;
     int keptScreen = 0;
     std::shared_ptr<const LevelLayout> keptLayout;
+    // The items as ItemsOf last listed them, while neither this menu changed nor any menu was
+    // destroyed (which turns the submenu handles naming it stale) since.
+    ItemList listed;
+    std::uint64_t listedDestroys = 0;
 };
 
 struct Model {
@@ -34,6 +38,7 @@ struct Model {
     // Menu handles live in a range of their own and are never handed out twice.
     UINT_PTR nextHandle = 0xC00000;
     std::atomic<std::uint64_t> generation{1};
+    std::uint64_t destroys = 0; // under the lock
 };
 
 Model& M() {
@@ -57,6 +62,7 @@ void Changed(Menu* menu = nullptr) {
     if (menu) {
         menu->version = generation;
         menu->keptLayout.reset();
+        menu->listed.reset();
     }
 }
 
@@ -183,6 +189,7 @@ void DestroyLocked(HMENU menu) {
                 pending.push_back(item.submenu);
         M().menus.erase(it);
     }
+    ++M().destroys;
 }
 
 HMENU Create(bool popup) {
@@ -224,18 +231,22 @@ void CopyText(const WideStr& text, MENUITEMINFOW& info) {
 
 } // namespace
 
-std::optional<std::vector<Item>> ItemsOf(HMENU menu, std::uint64_t* version) {
+ItemList ItemsOf(HMENU menu, std::uint64_t* version) {
     std::lock_guard guard(M().lock);
-    const Menu* found = FindLocked(menu);
+    Menu* found = FindLocked(menu);
     if (!found)
-        return std::nullopt;
+        return nullptr;
     if (version)
         *version = found->version;
-    std::vector<Item> items;
-    items.reserve(found->items.size());
+    if (found->listed && found->listedDestroys == M().destroys)
+        return found->listed;
+    auto items = std::make_shared<std::vector<Item>>();
+    items->reserve(found->items.size());
     for (const Item& item : found->items)
-        items.push_back(Live(item));
-    return items;
+        items->push_back(Live(item));
+    found->listed = std::move(items);
+    found->listedDestroys = M().destroys;
+    return found->listed;
 }
 
 std::uint64_t ModelGeneration() {

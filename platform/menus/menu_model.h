@@ -29,9 +29,11 @@ struct Item {
     UINT_PTR CommandId() const { return submenu ? reinterpret_cast<UINT_PTR>(submenu) : id; }
 };
 
-// A copy of a menu's items, or none when the menu does not exist (any more); version, when
-// given, receives the menu's version, which any change to the menu moves on.
-std::optional<std::vector<Item>> ItemsOf(HMENU menu, std::uint64_t* version = nullptr);
+// A menu's items as they are now, or null when the menu does not exist (any more); version, when
+// given, receives the menu's version, which any change to the menu moves on. The list is shared
+// and never changes: a change to the menu makes a new one for the next call.
+using ItemList = std::shared_ptr<const std::vector<Item>>;
+ItemList ItemsOf(HMENU menu, std::uint64_t* version = nullptr);
 
 // Changes whenever any menu changes, so that open menus know to look again.
 std::uint64_t ModelGeneration();

@@ -123,8 +123,8 @@ bool Tracker::OpenMenuLevel(HMENU menu, int parentPosition, int x, int y, const 
     auto level = std::make_unique<Level>();
     level->menu = menu;
     level->parentPosition = parentPosition;
-    level->items = std::move(*items);
-    level->layout = LayoutOf(owner_, menu, version, level->items);
+    level->items = LevelItems(std::move(items));
+    level->layout = LayoutOf(owner_, menu, version, level->items.All());
     if (done_ || level->layout->boxes.empty())
         return false;
     level->drawn.assign(level->layout->boxes.size(), false);
@@ -325,18 +325,19 @@ void Tracker::Refresh() {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         Level& level = *levels_[i];
         auto items = ItemsOf(level.menu);
-        if (!items || !SameShape(*items, level.items)) {
+        if (!items || !SameShape(*items, level.items.All())) {
             if (i == 0)
                 Cancel();
             else
                 CloseFrom(i);
             return;
         }
+        const LevelItems before = level.items;
+        Locked([&] { level.items = LevelItems(items); });
         bool changed = false;
         for (std::size_t p = 0; p < items->size(); ++p) {
-            if (SameLook((*items)[p], level.items[p]))
+            if (SameLook((*items)[p], before[p]))
                 continue;
-            Locked([&] { level.items[p] = (*items)[p]; });
             if (p < level.drawn.size() && level.drawn[p])
                 DrawEntry(level, static_cast<int>(p));
             changed = true;

@@ -10,12 +10,32 @@
 
 namespace menus::detail {
 
+// The entries of an open menu: the menu's list as it was when the menu opened, or when the
+// tracker last took in a change.
+class LevelItems {
+public:
+    LevelItems() = default;
+    explicit LevelItems(ItemList list) : list_(std::move(list)) {}
+    const std::vector<Item>& All() const { return list_ ? *list_ : Empty(); }
+    const Item& operator[](std::size_t position) const { return All()[position]; }
+    std::size_t size() const { return All().size(); }
+    auto begin() const { return All().begin(); }
+    auto end() const { return All().end(); }
+
+private:
+    static const std::vector<Item>& Empty() {
+        static const std::vector<Item> none;
+        return none;
+    }
+    ItemList list_;
+};
+
 // One open menu: its window, the entries as they were when it opened, and its bitmap.
 struct Level {
     HMENU menu = nullptr;
     HWND window = nullptr;
     int parentPosition = 0; // the entry of the level above that opened it
-    std::vector<Item> items;
+    LevelItems items;
     std::shared_ptr<const LevelLayout> layout; // never null once the level is open
     MenuCanvas canvas;
     int canvasTop = 0; // the menu row at the bitmap's first row
