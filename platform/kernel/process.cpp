@@ -156,14 +156,27 @@ void Process::MarkExited(DWORD code) {
     exited_ = true;
 }
 
-void* Process::LocalSlot(const void* key, void* (*create)(), void (*destroy)(void*)) {
+void* Process::LocalSlot(const void* key, std::uint32_t index, void* (*create)(),
+                         void (*destroy)(void*)) {
     std::lock_guard guard(localsLock_);
     auto found = locals_.find(key);
     if (found != locals_.end())
         return found->second.value;
     void* value = create();
     locals_.emplace(key, Slot{value, destroy});
+    if (index < kIndexedSlots)
+        indexed_[index].store(value, std::memory_order_release);
     return value;
+}
+
+std::uint32_t AssignProcessLocalIndex(std::atomic<std::uint32_t>& number) {
+    static std::atomic<std::uint32_t> assigned{0};
+    std::uint32_t expected = 0;
+    const std::uint32_t mine = assigned.fetch_add(1) + 1;
+    // A thread that lost the race leaves its number unused; there are few of them.
+    if (number.compare_exchange_strong(expected, mine))
+        return mine - 1;
+    return expected - 1;
 }
 
 Process* CurrentProcess() {

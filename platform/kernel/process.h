@@ -5,6 +5,9 @@
 #include "platform/kernel/object.h"
 #include "platform/text/wide.h"
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,7 +79,16 @@ public:
     bool IsSignaled(const ThreadRecord*) const override { return exited_; }
 
     // One slot per key for ProcessLocal; created on first use and destroyed with the process.
-    void* LocalSlot(const void* key, void* (*create)(), void (*destroy)(void*));
+    // index is the key's number (see AssignProcessLocalIndex): the slots of the first
+    // kIndexedSlots numbers are also kept where IndexedSlot finds them without the lock.
+    void* LocalSlot(const void* key, std::uint32_t index, void* (*create)(),
+                    void (*destroy)(void*));
+    static constexpr std::uint32_t kIndexedSlots = 64;
+    // The slot of the key numbered index once it has been created, else null. Any thread may
+    // call it.
+    void* IndexedSlot(std::uint32_t index) const {
+        return index < kIndexedSlots ? indexed_[index].load(std::memory_order_acquire) : nullptr;
+    }
 
 private:
     DWORD pid_;
@@ -92,6 +104,8 @@ private:
         void (*destroy)(void*);
     };
     std::map<const void*, Slot> locals_;
+    // Written under localsLock_ once the slot's value is made; read without it.
+    std::array<std::atomic<void*>, kIndexedSlots> indexed_{};
 };
 
 // The process of the calling thread, or null for a host thread the device does not know.
@@ -142,6 +156,10 @@ private:
     std::shared_ptr<ThreadRecord> record_;
 };
 
+// Gives the ProcessLocal whose number is held in number the next free one, unless another
+// thread got in first; returns the number it holds then, counted from 0.
+std::uint32_t AssignProcessLocalIndex(std::atomic<std::uint32_t>& number);
+
 // A value every simulated process has its own instance of: the program's process-wide state.
 // T must be default-constructible.
 template <class T> class ProcessLocal {
@@ -150,8 +168,11 @@ public:
         Process* process = CurrentProcess();
         if (!process)
             return hostValue_;
+        const std::uint32_t index = Index();
+        if (void* value = process->IndexedSlot(index))
+            return *static_cast<T*>(value);
         return *static_cast<T*>(process->LocalSlot(
-            this, [] { return static_cast<void*>(new T()); },
+            this, index, [] { return static_cast<void*>(new T()); },
             [](void* value) { delete static_cast<T*>(value); }));
     }
     T& operator*() const { return Get(); }
@@ -163,8 +184,15 @@ public:
     operator T&() const { return Get(); }
 
 private:
+    std::uint32_t Index() const {
+        const std::uint32_t number = number_.load(std::memory_order_relaxed);
+        return number ? number - 1 : AssignProcessLocalIndex(number_);
+    }
+
     // Used by threads outside every process, such as a test's main thread before it attaches.
     mutable T hostValue_{};
+    // This value's number plus one, given on first use; 0 until then.
+    mutable std::atomic<std::uint32_t> number_{0};
 };
 
 // Device libraries for LoadLibraryW: a name ("coredll.dll", compared without case) and exports.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -187,6 +188,24 @@ TEST_F(KernelTest, ProcessLocalValuesArePerProcess) {
     });
     EXPECT_EQ(other, 0u);
     EXPECT_EQ(value.Get(), 11);
+}
+
+TEST_F(KernelTest, ProcessLocalValuesBeyondTheIndexedOnesArePerProcessToo) {
+    // More values than a process finds by index, so that the last are found by key alone.
+    static std::array<ProcessLocal<int>, Process::kIndexedSlots + 8> values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int>(i) + 1;
+    const DWORD other = RunProcess([](HINSTANCE, LPCWSTR) -> int {
+        int changed = 0;
+        for (auto& each : values) {
+            changed += each.Get() != 0 ? 1 : 0;
+            each = -1;
+        }
+        return changed;
+    });
+    EXPECT_EQ(other, 0u);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i].Get(), static_cast<int>(i) + 1) << i;
 }
 
 TEST_F(KernelTest, ProcessesHaveTheirOwnModuleAndFileName) {
