@@ -2,6 +2,7 @@
 #include "platform/controls/tree_view_items.h"
 
 #include <cassert>
+#include <memory>
 
 namespace controls::treeview {
 namespace {
@@ -14,6 +15,24 @@ constexpr std::uint32_t kGenerationMask = sizeof(UINT_PTR) >= 8 ? 0x7FFFFFFFu : 
 constexpr UINT_PTR kIndexMask = (UINT_PTR{1} << kGenerationShift) - 1;
 
 } // namespace
+
+ItemSlots::~ItemSlots() {
+    for (std::size_t index = 0; index < size_; ++index)
+        std::destroy_at(Locate(index));
+    for (std::size_t block = 0; block < blocks_.size() && blocks_[block]; ++block)
+        std::allocator<Item>().deallocate(blocks_[block], kFirstBlock << block);
+}
+
+void ItemSlots::push_back(Item item) {
+    const std::size_t n = size_ + kFirstBlock;
+    if ((n & (n - 1)) == 0) {
+        // The first slot of a new block: the block is allocated, its slots made one by one.
+        const auto block = static_cast<std::size_t>(std::bit_width(n) - 1 - kFirstShift);
+        blocks_[block] = std::allocator<Item>().allocate(kFirstBlock << block);
+    }
+    std::construct_at(Locate(size_), std::move(item));
+    ++size_;
+}
 
 ItemStore::ItemStore() {
     Item top;
@@ -54,7 +73,7 @@ ItemIndex ItemStore::NewSlot() {
     }
     if (items_.size() + kIndexBase >= kIndexMask)
         return kNoItem;
-    items_.emplace_back();
+    items_.push_back(Item{});
     return static_cast<ItemIndex>(items_.size() - 1);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/controls/tree_view.h"
 #include "platform/text/wide.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +36,36 @@ struct Item {
 };
 
 enum class Place { First, Last, Sorted, After };
+
+// The item slots, in blocks that never move: block b holds kFirstBlock << b slots, and each is
+// made when the store grows to it. A long tree grows without copying its items and touches
+// only the memory its items take.
+class ItemSlots {
+public:
+    ItemSlots() = default;
+    ~ItemSlots();
+    ItemSlots(const ItemSlots&) = delete;
+    ItemSlots& operator=(const ItemSlots&) = delete;
+
+    Item& operator[](std::size_t index) { return *Locate(index); }
+    const Item& operator[](std::size_t index) const { return *Locate(index); }
+    std::size_t size() const { return size_; }
+    void push_back(Item item);
+
+private:
+    static constexpr int kFirstShift = 4;
+    static constexpr std::size_t kFirstBlock = std::size_t{1} << kFirstShift;
+
+    Item* Locate(std::size_t index) const {
+        const std::size_t n = index + kFirstBlock;
+        const int block = static_cast<int>(std::bit_width(n)) - 1 - kFirstShift;
+        return blocks_[static_cast<std::size_t>(block)] +
+               (n - (std::size_t{1} << (block + kFirstShift)));
+    }
+
+    std::array<Item*, 8 * sizeof(std::size_t) - kFirstShift> blocks_{};
+    std::size_t size_ = 0;
+};
 
 // Every lookup by handle, link and unlink is O(1); rows are rebuilt in one pass over the shown
 // items, and only when something shown has changed since the last build.
@@ -80,7 +112,7 @@ private:
     ItemIndex NewSlot();
     void Link(ItemIndex index, ItemIndex parent, ItemIndex after);
 
-    std::vector<Item> items_;
+    ItemSlots items_;
     std::vector<ItemIndex> free_;
     std::vector<ItemIndex> rows_;
     std::size_t count_ = 0;

@@ -306,6 +306,44 @@ TEST_F(TreeViewTest, InsertRefusesItemsThatDoNotExist) {
     EXPECT_EQ(Outline(), "kept");
 }
 
+TEST_F(TreeViewTest, ItemsStayWholeAsTheTreeGrowsAndReusesTheirSlots) {
+    // Enough items to fill several of the store's blocks, each under the one before, so that
+    // the links run across the blocks' edges.
+    constexpr int kCount = 300;
+    std::vector<HTREEITEM> items;
+    HTREEITEM under = TVI_ROOT;
+    for (int i = 0; i < kCount; ++i) {
+        const std::u16string text =
+            u"item " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+        under = Insert(under, TVI_LAST, text.c_str(), i + 1);
+        ASSERT_NE(under, nullptr);
+        items.push_back(under);
+    }
+    EXPECT_EQ(TreeView_GetCount(tree), static_cast<UINT>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        TVITEMW record{};
+        record.mask = TVIF_PARAM;
+        record.hItem = items[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(TreeView_GetItem(tree, &record)) << i;
+        EXPECT_EQ(record.lParam, i + 1);
+        EXPECT_EQ(Text(items[static_cast<std::size_t>(i)]), "item " + std::string(1, 'A' + i % 26));
+        EXPECT_EQ(TreeView_GetParent(tree, items[static_cast<std::size_t>(i)]),
+                  i == 0 ? nullptr : items[static_cast<std::size_t>(i - 1)]);
+    }
+
+    // Deleting the chain frees every slot; the new items take them again, under new handles.
+    ClearNotices();
+    EXPECT_TRUE(TreeView_DeleteItem(tree, items.front()));
+    EXPECT_EQ(DeletedTexts().size(), static_cast<std::size_t>(kCount));
+    for (int i = 0; i < kCount; ++i) {
+        HTREEITEM again = Insert(TVI_ROOT, TVI_LAST, u"again", i);
+        ASSERT_NE(again, nullptr);
+        EXPECT_NE(again, items[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(TreeView_GetCount(tree), static_cast<UINT>(kCount));
+    EXPECT_EQ(Text(items.back()), "<none>");
+}
+
 TEST_F(TreeViewTest, DeletingASubtreeNotifiesEveryItemChildrenFirstWithItsData) {
     HTREEITEM a = Insert(TVI_ROOT, TVI_LAST, u"A", 1);
     HTREEITEM b = Insert(a, TVI_LAST, u"B", 2);
