@@ -127,8 +127,10 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, LPINT
         return FALSE;
     }
     const text::Font& font = state->font->Opened();
+    // The running widths are worked out only for a caller that asks for them.
     std::vector<int> cumulative;
-    const int width = text::MeasureText(font, TextOf(text, count), &cumulative);
+    const int width =
+        text::MeasureText(font, TextOf(text, count), extents || fit ? &cumulative : nullptr);
     if (size)
         *size = {width, text::Metrics(font).height};
     if (extents) {

@@ -23,6 +23,10 @@ struct Table {
     // Entries of deleted DCs, kept with their objects so that the next DC is made without
     // allocating: a window DC is taken and given back for every measurement.
     std::vector<Objects::node_type> spareDcs;
+    // The object Find gave last, or the one added last: a DC is mostly used right after it is
+    // made, and by the calls that follow, so most finds are answered here without the map.
+    std::uintptr_t lastKey = 0;
+    Object* lastObject = nullptr;
     // Handle values are never reused, so a stale handle fails instead of naming a new object.
     std::uintptr_t next = 0x10000;
     std::array<Object*, 20> stock{};
@@ -93,6 +97,8 @@ HGDIOBJ Add(std::unique_ptr<Object> object) {
     table.next += 0x10;
     auto handle = reinterpret_cast<HGDIOBJ>(key);
     object->handle = handle;
+    table.lastKey = key;
+    table.lastObject = object.get();
     table.objects.emplace(key, std::move(object));
     return handle;
 }
@@ -121,6 +127,8 @@ DcObject* AddDc() {
     state->handle = reinterpret_cast<HGDIOBJ>(key);
     node.key() = key;
     table.objects.insert(std::move(node));
+    table.lastKey = key;
+    table.lastObject = state;
     return state;
 }
 
@@ -128,8 +136,15 @@ DcObject* AddDc() {
 
 Object* Find(HGDIOBJ handle) {
     Table& table = TheTable();
-    auto found = table.objects.find(Key(handle));
-    return found == table.objects.end() ? nullptr : found->second.get();
+    const std::uintptr_t key = Key(handle);
+    if (key == table.lastKey && key != 0)
+        return table.lastObject;
+    auto found = table.objects.find(key);
+    if (found == table.objects.end())
+        return nullptr;
+    table.lastKey = key;
+    table.lastObject = found->second.get();
+    return table.lastObject;
 }
 
 void Release(Object* object) {
@@ -140,6 +155,10 @@ void Release(Object* object) {
         return;
     }
     Table& table = TheTable();
+    if (table.lastObject == object) {
+        table.lastKey = 0;
+        table.lastObject = nullptr;
+    }
     if (object->kind == Kind::Dc)
         static_cast<DcObject*>(object)->keepAlive.reset();
     if (object->kind == Kind::Dc && table.spareDcs.size() < kSpareDcs) {

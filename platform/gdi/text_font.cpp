@@ -489,10 +489,18 @@ bool Font::MeasureSimpleLocked(std::u16string_view text, std::vector<int>* cumul
     if (text.size() > kMaxUnits) {
         return false;
     }
+    if (simpleAdvances_.empty()) {
+        simpleAdvances_.assign(kAdvanceTableSize, kUnknownAdvance);
+    }
+    const int* table = simpleAdvances_.data();
     int sum = 0;
     for (char16_t unit : text) {
-        // A surrogate pair is never simple: the scripts that are lie in the basic plane.
-        const int advance = SimpleAdvanceLocked(unit);
+        // Most characters are in the table already; the others are looked up and kept.
+        int advance = unit < kAdvanceTableSize ? table[unit] : kUnknownAdvance;
+        if (advance == kUnknownAdvance) {
+            // A surrogate pair is never simple: the scripts that are lie in the basic plane.
+            advance = SimpleAdvanceLocked(unit);
+        }
         if (advance < 0) {
             return false;
         }
@@ -503,7 +511,8 @@ bool Font::MeasureSimpleLocked(std::u16string_view text, std::vector<int>* cumul
         cumulative->resize(text.size());
         int running = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            running += SimpleAdvanceLocked(text[i]);
+            const char16_t unit = text[i];
+            running += unit < kAdvanceTableSize ? table[unit] : SimpleAdvanceLocked(unit);
             (*cumulative)[i] = running;
         }
     }

@@ -263,12 +263,13 @@ BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL) {
 }
 
 HDC GetDC(HWND handle) {
-    std::lock_guard guard(WindowLock());
     if (!handle) {
-        // The screen's DC: drawing on it reaches no window, but it answers GetDeviceCaps.
-        static auto desktop = std::make_shared<gdi::PixelBuffer>(1, 1);
+        // The screen's DC: drawing on it reaches no window, but it answers GetDeviceCaps. It
+        // needs nothing of the window manager, so its lock is not taken.
+        static const auto desktop = std::make_shared<gdi::PixelBuffer>(1, 1);
         return gdi::CreateWindowSurfaceDC(desktop, POINT{0, 0}, desktop->Bounds());
     }
+    std::lock_guard guard(WindowLock());
     Window* window = Find(handle);
     return window ? MakeWindowDC(*window, nullptr, false) : nullptr;
 }
