@@ -5,6 +5,7 @@
 #include "platform/storage/storage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -72,8 +73,13 @@ std::unique_ptr<MenuItem> DecodeMenuRecord(const BYTE* bytes, DWORD count) {
                            (static_cast<DWORD>(bytes[3]) << 24);
     WCHAR text[kMenuRecordMaxSize / 2];
     const DWORD units = (count - 4) / 2;
-    for (DWORD i = 0; i < units; ++i)
-        text[i] = static_cast<WCHAR>(bytes[4 + 2 * i] | (bytes[5 + 2 * i] << 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The file's units are already in the host's order.
+        std::memcpy(text, bytes + 4, static_cast<std::size_t>(units) * 2);
+    } else {
+        for (DWORD i = 0; i < units; ++i)
+            text[i] = static_cast<WCHAR>(bytes[4 + 2 * i] | (bytes[5 + 2 * i] << 8));
+    }
 
     const DWORD captionEnd = FindTerminator(text, 0, units);
     if (captionEnd == units)
