@@ -17,13 +17,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,27 +82,35 @@ constexpr Uint32 kHoldMillis = 600;
 // the window's own surface (shared memory on X11), which starts in a fraction of the time a
 // renderer takes. The window stays hidden until the device's first complete frame, so that
 // nothing half-drawn is ever shown.
+//
+// The device boots on a thread of its own while SDL makes the window, so the canvas (frame and
+// panel) exists before the window does: the device's first frame and the panel may be drawn
+// into it on that thread, and the window thread shows it once both are done (ShowWhenFramed).
 class SdlScreen : public device::ScreenBackend {
 public:
-    bool Open(int width, int height, std::string& error) {
-        width_ = width;
-        height_ = height;
-        panelHeight_ = window::Scaled(kButtonRowHeight) * kButtonRows;
+    // The screen's size and dpi must be set (window::SetScreen) before: the panel's height
+    // follows the dpi.
+    SdlScreen(int width, int height)
+        : canvas_(width, height + window::Scaled(kButtonRowHeight) * kButtonRows, 0), width_(width),
+          height_(height), panelHeight_(canvas_.Height() - height) {}
+
+    // Makes the hidden window and its surface; SDL calls only, so that it may run while the
+    // device boots.
+    bool Open(std::string& error) {
         SDL_DisplayMode display{};
         int scale = 1;
         if (Sdl().GetDesktopDisplayMode(0, &display) == 0) {
-            while ((scale + 1) * width <= display.w * 9 / 10 &&
-                   (scale + 1) * (height + panelHeight_) <= display.h * 9 / 10)
+            while ((scale + 1) * width_ <= display.w * 9 / 10 &&
+                   (scale + 1) * (height_ + panelHeight_) <= display.h * 9 / 10)
                 ++scale;
         }
         window_ = Sdl().CreateWindow("talvo-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width * scale, (height + panelHeight_) * scale,
+                                     width_ * scale, (height_ + panelHeight_) * scale,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
             error = Sdl().GetError();
             return false;
         }
-        canvas_ = gdi::PixelBuffer(width_, height_ + panelHeight_, 0);
         source_ =
             Sdl().CreateRGBSurfaceWithFormatFrom(canvas_.Data(), canvas_.Width(), canvas_.Height(),
                                                  32, canvas_.Width() * 4, SDL_PIXELFORMAT_RGB888);
@@ -107,8 +118,35 @@ public:
             error = Sdl().GetError();
             return false;
         }
-        DrawPanel();
+        // The window's surface (its shared memory on X11) is made now, while the device may
+        // still be booting, rather than with the first frame; a resize makes it again.
+        Sdl().GetWindowSurface(window_);
         return true;
+    }
+
+    // The buttons are drawn once, with the device's own text so that they match its look.
+    void DrawPanel() {
+        gdi::PixelBuffer panel(width_, panelHeight_, 0x303848);
+        HDC dc = gdi::CreateSurfaceDC(&panel, POINT{0, 0}, panel.Bounds());
+        {
+            device::Font font(10, true);
+            device::Selection select(dc, font.Get());
+            const int rowHeight = window::Scaled(kButtonRowHeight);
+            for (int i = 0; i < static_cast<int>(kCaseButtons.size()); ++i) {
+                const int column = i % kButtonColumns;
+                const int row = i / kButtonColumns;
+                const RECT cell{column * width_ / kButtonColumns, row * rowHeight,
+                                (column + 1) * width_ / kButtonColumns, (row + 1) * rowHeight};
+                const RECT face{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
+                device::FillColour(dc, face, RGB(88, 96, 116));
+                device::DrawLine(dc, kCaseButtons[static_cast<std::size_t>(i)].label, face,
+                                 DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(240, 240, 240));
+            }
+        }
+        DeleteDC(dc);
+        for (int y = 0; y < panelHeight_; ++y)
+            std::memcpy(canvas_.Row(height_ + y), panel.Row(y),
+                        static_cast<std::size_t>(width_) * 4);
     }
 
     ~SdlScreen() override {
@@ -123,13 +161,23 @@ public:
             return;
         std::memcpy(canvas_.Data(), frame.Data(),
                     static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+        // The first frame may come on the boot thread, before the window is made: it waits in
+        // the canvas for ShowWhenFramed.
         if (!shown_) {
-            shown_ = true;
-            Sdl().ShowWindow(window_);
-            Show();
+            framed_ = true;
             return;
         }
         Copy(SDL_Rect{0, 0, width_, height_});
+    }
+
+    // Maps the window with the first complete frame once the device has presented one. On the
+    // window's thread.
+    void ShowWhenFramed() {
+        if (shown_ || !framed_)
+            return;
+        shown_ = true;
+        Sdl().ShowWindow(window_);
+        Show();
     }
 
     // Shows the whole canvas again: after the window was uncovered or resized.
@@ -186,40 +234,17 @@ private:
         Sdl().UpdateWindowSurfaceRects(window_, &target, 1);
     }
 
-    // The buttons are drawn once, with the device's own text so that they match its look.
-    void DrawPanel() {
-        gdi::PixelBuffer panel(width_, panelHeight_, 0x303848);
-        HDC dc = gdi::CreateSurfaceDC(&panel, POINT{0, 0}, panel.Bounds());
-        {
-            device::Font font(10, true);
-            device::Selection select(dc, font.Get());
-            const int rowHeight = window::Scaled(kButtonRowHeight);
-            for (int i = 0; i < static_cast<int>(kCaseButtons.size()); ++i) {
-                const int column = i % kButtonColumns;
-                const int row = i / kButtonColumns;
-                const RECT cell{column * width_ / kButtonColumns, row * rowHeight,
-                                (column + 1) * width_ / kButtonColumns, (row + 1) * rowHeight};
-                const RECT face{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
-                device::FillColour(dc, face, RGB(88, 96, 116));
-                device::DrawLine(dc, kCaseButtons[static_cast<std::size_t>(i)].label, face,
-                                 DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(240, 240, 240));
-            }
-        }
-        DeleteDC(dc);
-        for (int y = 0; y < panelHeight_; ++y)
-            std::memcpy(canvas_.Row(height_ + y), panel.Row(y),
-                        static_cast<std::size_t>(width_) * 4);
-    }
-
-    SDL_Window* window_ = nullptr;
     // The device's frame above the panel, and an SDL view of the same pixels.
     gdi::PixelBuffer canvas_;
+    SDL_Window* window_ = nullptr;
     SDL_Surface* source_ = nullptr;
     SDL_Rect placed_{0, 0, 0, 0};
     int scale_ = 1;
     int width_ = 0;
     int height_ = 0;
     int panelHeight_ = 0;
+    // A frame waits in the canvas; the window shows the canvas.
+    bool framed_ = false;
     bool shown_ = false;
 };
 
@@ -246,6 +271,8 @@ public:
 
     int Run() {
         Sdl().StartTextInput();
+        // What the device drew before the loop listened (its boot, say) is shown at once.
+        Compose();
         for (;;) {
             SDL_Event event;
             const std::optional<Uint32> timeout = NextTimeout();
@@ -267,11 +294,8 @@ public:
             CheckHold();
             if (!device_.HandleExitRequest())
                 return 0;
-            if (compose) {
-                // Cleared before composing: the device going idle again meanwhile asks again.
-                FramePending().store(false);
-                device_.Screen().Update();
-            }
+            if (compose)
+                Compose();
         }
     }
 
@@ -283,6 +307,13 @@ public:
     }
 
 private:
+    void Compose() {
+        // Cleared before composing: the device going idle again meanwhile asks again.
+        FramePending().store(false);
+        device_.Screen().Update();
+        screen_.ShowWhenFramed();
+    }
+
     std::optional<Uint32> NextTimeout() const {
         std::optional<Uint32> timeout;
         if (const auto clock = device_.Screen().MillisUntilClockChange())
@@ -456,62 +487,155 @@ bool AskedFor(const std::string& driver) {
 }
 
 // What SDL is told before it starts, so that the window starts in a few milliseconds.
-void PrepareSdl() {
-    // The window's surface is copied to the screen by the X server (shared memory), not through
-    // an OpenGL texture: for a 240x320 picture a GL context only costs start-up time and threads.
-    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    Sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
+// Environment variables first, set before any other thread runs (a variable set while another
+// thread reads the environment may pull the list from under it), then SDL's hints.
+void PrepareSdlEnvironment() {
     // Without a session bus, libdbus would launch one for SDL's input-method and screen-saver
     // calls, a process forked at every start. An address with no known transport makes those
     // calls fail at once; a desktop session that has a bus sets the variable, and keeps it.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    // With no input method named, Xlib's own one reads and compiles the locale's whole Compose
+    // table when SDL starts, over ten milliseconds, for dead keys and compose sequences that the
+    // device's keyboard has no use for. An input-method server that no one runs leaves SDL
+    // without one: typed text still comes, each key's characters looked up by Xlib. A user who
+    // names an input method (XMODIFIERS=@im=none is Xlib's own, with the Compose table) keeps it.
+    setenv("XMODIFIERS", "@im=talvo-device-none", 0);
 }
 
+void PrepareSdlHints() {
+    // The window's surface is copied to the screen by the X server (shared memory), not through
+    // an OpenGL texture: for a 240x320 picture a GL context only costs start-up time and threads.
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
+// The device's boot, on a thread of its own, while SDL loads, starts and makes the window on the
+// main thread: the two take about as long. A device is only booted when there is a display to
+// show it (without one talvo-device says how to run headless and leaves the folder alone), so
+// the thread boots only once the main thread has found one (Go), and never after Cancel. Before
+// that it draws the window's panel, and after the boot it composes the device's first frame
+// into the canvas. Nothing here calls SDL or X; and the boot uses nothing of the C library's
+// locale, which SDL sets and sets back while it starts.
+class BootThread {
+public:
+    BootThread(device::Device& device, SdlScreen& screen) : device_(device), screen_(screen) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BootThread() { Cancel(); }
+    BootThread(const BootThread&) = delete;
+    BootThread& operator=(const BootThread&) = delete;
+
+    // There is a display: the device boots.
+    void Go() { Decide(true); }
+    // No display: the device does not boot if it has not yet; waits for the thread.
+    void Cancel() {
+        Decide(false);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Waits for the boot; only after Go.
+    const device::BootResult& Finish() {
+        if (thread_.joinable())
+            thread_.join();
+        return result_;
+    }
+
+private:
+    void Run() {
+        screen_.DrawPanel();
+        {
+            std::unique_lock lock(mutex_);
+            decided_.wait(lock, [this] { return decision_.has_value(); });
+            if (!*decision_)
+                return;
+        }
+        result_ = device_.Boot();
+        if (result_.ok)
+            device_.Screen().Update();
+    }
+
+    void Decide(bool boot) {
+        {
+            std::lock_guard guard(mutex_);
+            if (!decision_)
+                decision_ = boot;
+        }
+        decided_.notify_one();
+    }
+
+    device::Device& device_;
+    SdlScreen& screen_;
+    std::mutex mutex_;
+    std::condition_variable decided_;
+    std::optional<bool> decision_;
+    device::BootResult result_;
+    std::thread thread_;
+};
+
 int RunWindow(const device::Options& options) {
-    std::string missing;
-    if (!OpenSdl(missing)) {
-        ReportNoDisplay(missing);
-        return 1;
-    }
-    PrepareSdl();
-    if (Sdl().Init(SDL_INIT_VIDEO) != 0) {
-        ReportNoDisplay(Sdl().GetError());
-        return 1;
-    }
-    const char* current = Sdl().GetCurrentVideoDriver();
-    const std::string driver = current ? current : "";
-    if (ShowsNothing(driver) && !AskedFor(driver)) {
-        Sdl().Quit();
-        ReportNoDisplay("SDL found only its \"" + driver + "\" video driver, which shows nothing");
-        return 1;
-    }
+    PrepareSdlEnvironment();
+    device::DeviceConfig config;
+    config.folder = options.folder;
+    config.screen = options.screen;
+    config.osMajorVersion = options.osMajorVersion;
+    config.clock = options.clock.value_or(kernel::ClockMode::Real);
+    // The screen's size and dpi must be set before the panel is measured and drawn at that dpi.
+    window::SetScreen(config.screen.width, config.screen.height, config.screen.dpi);
     int code = 1;
     {
-        device::DeviceConfig config;
-        config.folder = options.folder;
-        config.screen = options.screen;
-        config.osMajorVersion = options.osMajorVersion;
-        config.clock = options.clock.value_or(kernel::ClockMode::Real);
-        // The screen's size and dpi must be set before the panel is drawn at that dpi.
-        window::SetScreen(config.screen.width, config.screen.height, config.screen.dpi);
-        SdlScreen screen;
+        // Destroyed in this order: the boot thread ends first, then the device (a power off),
+        // then the window.
+        SdlScreen screen(config.screen.width, config.screen.height);
+        device::Device device(config, screen);
+        BootThread boot(device, screen);
+        std::string missing;
+        if (!OpenSdl(missing)) {
+            boot.Cancel();
+            ReportNoDisplay(missing);
+            return 1;
+        }
+        // An X server that answers is a display: the device boots while SDL starts on it. The
+        // connection is closed once SDL has its own.
+        XServerConnection display;
+        if (display.Answered())
+            boot.Go();
+        PrepareSdlHints();
+        const int started = Sdl().Init(SDL_INIT_VIDEO);
+        display.Close();
+        if (started != 0) {
+            boot.Cancel();
+            ReportNoDisplay(Sdl().GetError());
+            return 1;
+        }
+        const char* current = Sdl().GetCurrentVideoDriver();
+        const std::string driver = current ? current : "";
+        if (ShowsNothing(driver) && !AskedFor(driver)) {
+            boot.Cancel();
+            Sdl().Quit();
+            ReportNoDisplay("SDL found only its \"" + driver +
+                            "\" video driver, which shows nothing");
+            return 1;
+        }
+        boot.Go();
         std::string error;
-        if (!screen.Open(config.screen.width, config.screen.height, error)) {
+        const bool opened = screen.Open(error);
+        const device::BootResult result = boot.Finish();
+        if (!opened) {
             std::fprintf(stderr, "talvo-device: cannot open the window: %s\n", error.c_str());
         } else {
-            device::Device device(config, screen);
-            const Uint32 frameEvent = Sdl().RegisterEvents(1);
-            device.SetIdleObserver([frameEvent] {
-                if (WindowFrontend::FramePending().exchange(true))
-                    return;
-                SDL_Event event{};
-                event.type = frameEvent;
-                Sdl().PushEvent(&event);
-            });
-            const device::BootResult boot = device.Boot();
-            if (!boot.report.empty())
-                std::fprintf(stderr, "talvo-device: %s\n", boot.report.c_str());
-            if (boot.ok) {
+            if (!result.report.empty())
+                std::fprintf(stderr, "talvo-device: %s\n", result.report.c_str());
+            if (result.ok) {
+                // Set once the boot is over: the loop composes what the boot drew when it starts,
+                // and each time the device goes idle after that.
+                const Uint32 frameEvent = Sdl().RegisterEvents(1);
+                device.SetIdleObserver([frameEvent] {
+                    if (WindowFrontend::FramePending().exchange(true))
+                        return;
+                    SDL_Event event{};
+                    event.type = frameEvent;
+                    Sdl().PushEvent(&event);
+                });
                 std::printf("talvo-device: running the device in %s\n",
                             options.folder.string().c_str());
                 std::fflush(stdout);

@@ -43,3 +43,26 @@ struct SdlLibrary {
 bool OpenSdl(std::string& error);
 // The opened library; only after OpenSdl succeeded.
 const SdlLibrary& Sdl();
+
+// A connection to the X server on $DISPLAY, made through libxcb (a library of SDL's X11 driver,
+// so loaded with SDL) in a fraction of the time SDL takes to start: whether a display answers.
+// Kept until Close: an X server that sees its last client go resets itself, and one that only
+// this connection used would do so just as SDL connects. Not while SDL connects on another
+// thread: both read the X authority file through the same library.
+class XServerConnection {
+public:
+    // Connects; nothing is connected without $DISPLAY or libxcb.
+    XServerConnection();
+    ~XServerConnection() { Close(); }
+    XServerConnection(const XServerConnection&) = delete;
+    XServerConnection& operator=(const XServerConnection&) = delete;
+
+    // Whether the server took the connection.
+    bool Answered() const { return answered_; }
+    void Close();
+
+private:
+    void* connection_ = nullptr;
+    void (*disconnect_)(void*) = nullptr;
+    bool answered_ = false;
+};

@@ -92,6 +92,8 @@ TEST(TalvoDeviceTest, WithoutADisplayItSaysHowToRunHeadless) {
     const Case cases[] = {
         {"the X11 driver asked for", {"SDL_VIDEODRIVER=x11"}},
         {"no driver asked for", {}},
+        // The device boots while SDL starts only once an X server has answered on $DISPLAY.
+        {"a display no X server answers on", {"DISPLAY=:58999"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
