@@ -7,6 +7,7 @@
 #include "device/paint_helpers.h"
 #include "device/session_recorder.h"
 #include "platform/gdi/surface_dc.h"
+#include "platform/kernel/host_threads.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
 
@@ -486,6 +487,9 @@ bool AskedFor(const std::string& driver) {
     return false;
 }
 
+// The host threads a boot starts: the fallback faces' loader and the first programs' threads.
+constexpr int kBootThreads = 6;
+
 // What SDL is told before it starts, so that the window starts in a few milliseconds.
 // Environment variables first, set before any other thread runs (a variable set while another
 // thread reads the environment may pull the list from under it), then SDL's hints.
@@ -588,17 +592,23 @@ int RunWindow(const device::Options& options) {
         SdlScreen screen(config.screen.width, config.screen.height);
         device::Device device(config, screen);
         BootThread boot(device, screen);
+        // An X server that answers is a display: the device boots while SDL is loaded and
+        // started on it (loading SDL and the libraries it is linked to is a third of the
+        // window's start). The connection is closed once SDL has its own.
+        XServerConnection display;
+        if (display.Answered()) {
+            // While SDL's libraries are loaded no thread can be made, so the threads the boot
+            // starts its programs on are made first.
+            kernel::host_threads::Reserve(kBootThreads);
+            boot.Go();
+        }
         std::string missing;
         if (!OpenSdl(missing)) {
+            // A boot under way ends as the device powers off.
             boot.Cancel();
             ReportNoDisplay(missing);
             return 1;
         }
-        // An X server that answers is a display: the device boots while SDL starts on it. The
-        // connection is closed once SDL has its own.
-        XServerConnection display;
-        if (display.Answered())
-            boot.Go();
         PrepareSdlHints();
         const int started = Sdl().Init(SDL_INIT_VIDEO);
         display.Close();

@@ -2,8 +2,15 @@
 #include "frontend/sdl_library.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,11 +46,68 @@ bool OpenSdl(std::string& error) {
     return true;
 }
 
+namespace {
+
+// The display number of a local $DISPLAY (":0", ":0.1", "unix:0"), or -1 for one on another
+// host or one that cannot be read.
+int LocalDisplayNumber(const char* display) {
+    const std::string text(display);
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return -1;
+    const std::string host = text.substr(0, colon);
+    if (!host.empty() && host != "unix")
+        return -1;
+    int number = 0;
+    std::size_t at = colon + 1;
+    if (at >= text.size() || text[at] < '0' || text[at] > '9')
+        return -1;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        number = number * 10 + (text[at] - '0');
+        if (number > 65535)
+            return -1;
+    }
+    if (at < text.size() && text[at] != '.')
+        return -1;
+    return number;
+}
+
+// A connection to the local X server's socket: its abstract name first, as the server listens
+// on both, then the file.
+int ConnectLocal(int number) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;
+        if (path.size() + offset >= sizeof address.sun_path)
+            return -1;
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+            return fd;
+        close(fd);
+    }
+    return -1;
+}
+
+} // namespace
+
 XServerConnection::XServerConnection() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         return;
-    // Left open: SDL's X11 driver uses the same library.
+    // A local server is asked at its socket: no library to load, no handshake to wait for.
+    if (const int number = LocalDisplayNumber(display); number >= 0) {
+        socket_ = ConnectLocal(number);
+        answered_ = socket_ >= 0;
+        return;
+    }
+    // Another host's is asked through libxcb, which SDL's X11 driver loads anyway.
     void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
     if (!xcb)
         return;
@@ -64,6 +128,9 @@ void XServerConnection::Close() {
     if (connection_)
         disconnect_(connection_);
     connection_ = nullptr;
+    if (socket_ >= 0)
+        close(socket_);
+    socket_ = -1;
 }
 
 const SdlLibrary& Sdl() {

@@ -44,11 +44,12 @@ bool OpenSdl(std::string& error);
 // The opened library; only after OpenSdl succeeded.
 const SdlLibrary& Sdl();
 
-// A connection to the X server on $DISPLAY, made through libxcb (a library of SDL's X11 driver,
-// so loaded with SDL) in a fraction of the time SDL takes to start: whether a display answers.
-// Kept until Close: an X server that sees its last client go resets itself, and one that only
-// this connection used would do so just as SDL connects. Not while SDL connects on another
-// thread: both read the X authority file through the same library.
+// Whether an X server answers on $DISPLAY, found in a fraction of the time SDL takes to start: a
+// local server's socket takes the connection, or libxcb (a library that SDL's X11 driver loads
+// anyway) connects to a server on another host. Kept until Close: an X server that sees its last
+// client go resets itself, and one that only this connection used would do so just as SDL
+// connects. Not while SDL connects on another thread: both read the X authority file through the
+// same library.
 class XServerConnection {
 public:
     // Connects; nothing is connected without $DISPLAY or libxcb.
@@ -62,6 +63,7 @@ public:
     void Close();
 
 private:
+    int socket_ = -1;
     void* connection_ = nullptr;
     void (*disconnect_)(void*) = nullptr;
     bool answered_ = false;

@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/host_threads.h"
 
 namespace gdi::text {
 
@@ -663,11 +665,18 @@ void LoadFallbackFacesInBackground(const std::filesystem::path& cache) {
     Fontconfig& fontconfig = Fontconfig::Get();
     fontconfig.SetCache(cache);
     struct Loader {
-        explicit Loader(Fontconfig& table) : thread([&table] { table.Load(); }) {}
-        ~Loader() { thread.join(); }
+        explicit Loader(Fontconfig& table) {
+            auto loaded = std::make_shared<std::promise<void>>();
+            done = loaded->get_future();
+            kernel::host_threads::Start([loaded, &table] {
+                table.Load();
+                loaded->set_value();
+            });
+        }
+        ~Loader() { done.wait(); }
         Loader(const Loader&) = delete;
         Loader& operator=(const Loader&) = delete;
-        std::thread thread;
+        std::future<void> done;
     };
     static Loader loader(fontconfig);
 }

@@ -1,6 +1,7 @@
 // Simulated processes and their threads: each a real host thread registered with the scheduler.
 #include "platform/kernel/process.h"
 
+#include "platform/kernel/host_threads.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/kernel/thread_record.h"
@@ -83,9 +84,8 @@ HANDLE SpawnThread(const std::shared_ptr<Process>& process, std::function<DWORD(
     if (id)
         *id = record->id;
     HANDLE handle = AddHandle(thread);
-    std::thread([record, thread, fn = std::move(fn)] {
-        RunDeviceThread(record, thread, fn);
-    }).detach();
+    host_threads::Start(
+        [record, thread, fn = std::move(fn)] { RunDeviceThread(record, thread, fn); });
     return handle;
 }
 

@@ -1,4 +1,5 @@
 // Kernel objects, threads, simulated processes and the device clock.
+#include "platform/kernel/host_threads.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
@@ -331,4 +332,48 @@ TEST_F(KernelTest, RealClockTimersFireOnTimeWhileTheDeviceIsIdle) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(40));
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_EQ(calls.load(), 1) << "one wait is one idle report";
+}
+
+// Host threads wait for work once theirs has ended: reserved ones take the next work, a reused
+// thread starts with no last error, and no more than a few are left waiting after a burst.
+TEST(HostThreadsTest, ReservedThreadsTakeWorkAndStartItClean) {
+    host_threads::Reserve(2);
+    const int waiting = host_threads::Waiting();
+    ASSERT_GE(waiting, 2);
+    std::atomic<int> done{0};
+    std::atomic<DWORD> seen{0xFFFFFFFF};
+    host_threads::Start([&] {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        done = 1;
+    });
+    while (done.load() != 1)
+        std::this_thread::yield();
+    // The thread that ran it waits again (or soon will): the next work finds a thread with its
+    // last error cleared.
+    host_threads::Start([&] {
+        seen = GetLastError();
+        done = 2;
+    });
+    while (done.load() != 2)
+        std::this_thread::yield();
+    EXPECT_EQ(seen.load(), static_cast<DWORD>(ERROR_SUCCESS));
+
+    std::atomic<int> running{0};
+    std::atomic<bool> release{false};
+    for (int i = 0; i < 20; ++i)
+        host_threads::Start([&] {
+            ++running;
+            while (!release.load())
+                std::this_thread::yield();
+            --running;
+        });
+    while (running.load() != 20)
+        std::this_thread::yield();
+    release = true;
+    while (running.load() != 0)
+        std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host_threads::Waiting() < 8 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(host_threads::Waiting(), 8);
 }
