@@ -13,16 +13,21 @@
 
 #include "frontend/sdl_library.h"
 
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -201,6 +206,7 @@ public:
         return y < placed_.y || y >= placed_.y + placed_.h ? -1 : (y - placed_.y) / scale_;
     }
     int PanelTop() const { return height_; }
+    SDL_Window* Window() const { return window_; }
     // The case button under a point of the panel (device pixels), or -1.
     int ButtonAt(int x, int y) const {
         if (y < height_ || y >= height_ + panelHeight_ || x < 0 || x >= width_)
@@ -263,12 +269,83 @@ std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
 // drawn one. The device tells the loop through an SDL event pushed when it goes idle, so the loop
 // sleeps in SDL_WaitEvent with no timeout but the next thing only it must do by itself: the
 // taskbar's minute, or the end of a stylus hold. While nothing changes it never wakes.
+// How the device tells the window's loop that it has a new frame. On X11 the loop waits on the X
+// connection and on an event counter of its own, so that a frame wakes it at once; elsewhere the
+// frame is an SDL event, which SDL's X11 driver would carry to the waiting loop as a message sent
+// through the X server and back (a tenth of a millisecond more on every frame).
+class FrameWaker {
+public:
+    struct Woken {
+        bool received = false; // an SDL event is in hand
+        bool frame = false;    // the device asked for a frame
+    };
+
+    FrameWaker(Uint32 frameEvent, int xConnection) : frameEvent_(frameEvent) {
+        if (xConnection < 0)
+            return;
+        counter_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (counter_ >= 0)
+            xConnection_ = xConnection;
+    }
+    ~FrameWaker() {
+        if (counter_ >= 0)
+            close(counter_);
+    }
+    FrameWaker(const FrameWaker&) = delete;
+    FrameWaker& operator=(const FrameWaker&) = delete;
+
+    // On a device thread.
+    void Wake() const {
+        if (counter_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(counter_, &one, sizeof one);
+            return;
+        }
+        SDL_Event event{};
+        event.type = frameEvent_;
+        Sdl().PushEvent(&event);
+    }
+
+    bool IsFrame(const SDL_Event& event) const { return event.type == frameEvent_; }
+
+    // Waits for an SDL event, a frame or the timeout, whichever comes first.
+    Woken Wait(SDL_Event& event, std::optional<Uint32> timeout) const {
+        if (counter_ < 0) {
+            const bool received = timeout
+                                      ? Sdl().WaitEventTimeout(&event, static_cast<int>(*timeout))
+                                      : Sdl().WaitEvent(&event);
+            return {received, false};
+        }
+        // What SDL has read already, or finds on the connection now, comes first: once its queue
+        // is empty, nothing is left in Xlib's either, and a new X event makes the connection
+        // readable.
+        if (Sdl().PollEvent(&event))
+            return {true, TakeFrame()};
+        pollfd waited[2] = {{xConnection_, POLLIN, 0}, {counter_, POLLIN, 0}};
+        const int wait = timeout ? static_cast<int>(*timeout) : -1;
+        // A signal ends the wait too: SDL turns SIGINT and SIGTERM into its quit event.
+        poll(waited, 2, wait);
+        const bool frame = TakeFrame();
+        return {Sdl().PollEvent(&event) == 1, frame};
+    }
+
+private:
+    bool TakeFrame() const {
+        std::uint64_t count = 0;
+        return counter_ >= 0 && read(counter_, &count, sizeof count) == sizeof count && count > 0;
+    }
+
+    Uint32 frameEvent_;
+    int xConnection_ = -1;
+    int counter_ = -1;
+};
+
 class WindowFrontend {
 public:
     // With a recorder, what the user does is written down as it is handed to the device.
-    WindowFrontend(device::Device& device, SdlScreen& screen, Uint32 frameEvent,
+    WindowFrontend(device::Device& device, SdlScreen& screen, const FrameWaker& waker,
                    device::SessionRecorder* recorder)
-        : device_(device), screen_(screen), frameEvent_(frameEvent), recorder_(recorder) {}
+        : device_(device), screen_(screen), waker_(waker), recorder_(recorder) {}
 
     int Run() {
         Sdl().StartTextInput();
@@ -276,17 +353,14 @@ public:
         Compose();
         for (;;) {
             SDL_Event event;
-            const std::optional<Uint32> timeout = NextTimeout();
-            const bool received = timeout
-                                      ? Sdl().WaitEventTimeout(&event, static_cast<int>(*timeout))
-                                      : Sdl().WaitEvent(&event);
+            const FrameWaker::Woken woken = waker_.Wait(event, NextTimeout());
             // A timeout is the taskbar's minute or a hold, both seen by the checks below.
-            bool compose = !received;
-            if (received) {
+            bool compose = !woken.received || woken.frame;
+            if (woken.received) {
                 do {
                     if (event.type == SDL_QUIT)
                         return 0;
-                    if (event.type == frameEvent_)
+                    if (waker_.IsFrame(event))
                         compose = true;
                     else
                         Handle(event);
@@ -449,7 +523,7 @@ private:
 
     device::Device& device_;
     SdlScreen& screen_;
-    Uint32 frameEvent_;
+    const FrameWaker& waker_;
     device::SessionRecorder* recorder_;
     int pressedButton_ = -1;
     bool stylusDown_ = false;
@@ -638,13 +712,13 @@ int RunWindow(const device::Options& options) {
             if (result.ok) {
                 // Set once the boot is over: the loop composes what the boot drew when it starts,
                 // and each time the device goes idle after that.
-                const Uint32 frameEvent = Sdl().RegisterEvents(1);
-                device.SetIdleObserver([frameEvent] {
+                // Shared with the observer, which the device may still call as it powers off.
+                const auto waker = std::make_shared<FrameWaker>(Sdl().RegisterEvents(1),
+                                                                XConnectionOf(screen.Window()));
+                device.SetIdleObserver([waker] {
                     if (WindowFrontend::FramePending().exchange(true))
                         return;
-                    SDL_Event event{};
-                    event.type = frameEvent;
-                    Sdl().PushEvent(&event);
+                    waker->Wake();
                 });
                 std::printf("talvo-device: running the device in %s\n",
                             options.folder.string().c_str());
@@ -658,7 +732,7 @@ int RunWindow(const device::Options& options) {
                         std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
                 }
                 if (!options.record || recording) {
-                    WindowFrontend frontend(device, screen, frameEvent,
+                    WindowFrontend frontend(device, screen, *waker,
                                             recording ? &recorder : nullptr);
                     code = frontend.Run();
                 }

@@ -133,6 +133,22 @@ void XServerConnection::Close() {
     socket_ = -1;
 }
 
+int XConnectionOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (Sdl().GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    // Xlib is loaded with SDL's X11 driver; only its function that reads the descriptor is found.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!xlib)
+        return -1;
+    using ConnectionNumber = int (*)(void*);
+    const auto number = reinterpret_cast<ConnectionNumber>(dlsym(xlib, "XConnectionNumber"));
+    const int fd = number ? number(info.info.x11.display) : -1;
+    dlclose(xlib);
+    return fd;
+}
+
 const SdlLibrary& Sdl() {
     assert(opened && "SDL2 is used before OpenSdl succeeded");
     return library;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <string>
 
@@ -30,6 +31,7 @@
     X(WaitEvent)                                                                                   \
     X(WaitEventTimeout)                                                                            \
     X(StartTextInput)                                                                              \
+    X(GetWindowWMInfo)                                                                             \
     X(GetTicks)
 
 struct SdlLibrary {
@@ -43,6 +45,10 @@ struct SdlLibrary {
 bool OpenSdl(std::string& error);
 // The opened library; only after OpenSdl succeeded.
 const SdlLibrary& Sdl();
+
+// The file descriptor of the X connection that SDL made for window, or -1 when the window is not
+// on X11: the window's loop waits on it itself.
+int XConnectionOf(SDL_Window* window);
 
 // Whether an X server answers on $DISPLAY, found in a fraction of the time SDL takes to start: a
 // local server's socket takes the connection, or libxcb (a library that SDL's X11 driver loads

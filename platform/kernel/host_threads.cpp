@@ -19,7 +19,7 @@ constexpr int kMostWaiting = 8;
 struct Pool {
     std::mutex lock;
     std::condition_variable arrived;
-    std::condition_variable settled; // a thread began to wait
+    std::condition_variable settled;        // a thread began to wait
     std::deque<std::function<void()>> work; // handed to waiting threads, not yet taken
     int waiting = 0;                        // threads waiting, the ones with work to take included
 };
