@@ -3,7 +3,7 @@
 # then the end-to-end tests of the normal build (build/, made by scripts/test.sh) run against that
 # binary: every scenario boots it, drives Talvo's menus, editor and dialogs, and fails on a data
 # race report (the program then exits with 66). Bounded: the scenarios, the device folder tests
-# and the window tests (a recorded session among them), at most ten minutes.
+# and the window tests (a recorded session among them), at most ten minutes, in one shard a core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -15,5 +15,20 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O
 cmake --build build-tsan -j "$jobs" --target talvo-device talvo-menu
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export TALVO_DEVICE_UNDER_TEST=$PWD/build-tsan/talvo-device
-timeout 600 build/tests/device_tests --gtest_brief=1 \
-  --gtest_filter='*Scenario*:DeviceFolderTest.*:TalvoDeviceTest.*'
+# The tests are split into one shard a core, run side by side (each test uses a folder, and a
+# window test a display, of its own); each shard's output is shown when it ends.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+pids=()
+for ((shard = 0; shard < jobs; shard++)); do
+  GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard timeout 600 build/tests/device_tests \
+    --gtest_brief=1 --gtest_filter='*Scenario*:DeviceFolderTest.*:TalvoDeviceTest.*' \
+    >"$logs/$shard" 2>&1 &
+  pids+=($!)
+done
+status=0
+for ((shard = 0; shard < jobs; shard++)); do
+  wait "${pids[$shard]}" || status=1
+  cat "$logs/$shard"
+done
+exit $status
