@@ -265,10 +265,6 @@ std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
     }
 }
 
-// The window's event loop: keys and mouse into the device, and a frame each time the device has
-// drawn one. The device tells the loop through an SDL event pushed when it goes idle, so the loop
-// sleeps in SDL_WaitEvent with no timeout but the next thing only it must do by itself: the
-// taskbar's minute, or the end of a stylus hold. While nothing changes it never wakes.
 // How the device tells the window's loop that it has a new frame. On X11 the loop waits on the X
 // connection and on an event counter of its own, so that a frame wakes it at once; elsewhere the
 // frame is an SDL event, which SDL's X11 driver would carry to the waiting loop as a message sent
@@ -340,6 +336,10 @@ private:
     int counter_ = -1;
 };
 
+// The window's event loop: keys and mouse into the device, and a frame each time the device has
+// drawn one. The device wakes the loop through the FrameWaker when it goes idle, so the loop
+// sleeps with no timeout but the next thing only it must do by itself: the taskbar's minute, or
+// the end of a stylus hold. While nothing changes it never wakes.
 class WindowFrontend {
 public:
     // With a recorder, what the user does is written down as it is handed to the device.

@@ -45,12 +45,16 @@ DWORD MenuRecordSize(const MenuItem& item) {
 }
 
 DWORD EncodeMenuRecord(const MenuItem& item, BYTE* buffer, DWORD capacity) {
+    return EncodeMenuRecord(item, item.kind, buffer, capacity);
+}
+
+DWORD EncodeMenuRecord(const MenuItem& item, MenuItemKind kind, BYTE* buffer, DWORD capacity) {
     const DWORD size = MenuRecordSize(item);
     if (size > capacity)
         return 0;
     BYTE* out = buffer;
     PutWord(out, size);
-    PutWord(out, static_cast<DWORD>(item.kind));
+    PutWord(out, static_cast<DWORD>(kind));
     PutUnits(out, item.caption.Text(), item.caption.Length());
     PutUnit(out, 0);
     PutUnits(out, item.path.Text(), item.path.Length());

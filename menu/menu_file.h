@@ -8,6 +8,7 @@
 #include <vector>
 
 class MenuItem;
+enum class MenuItemKind : LONG;
 
 // A record holds size, kind, the caption and its terminator, the path (with "%" and the
 // parameter when there is one) and its terminator, and two padding bytes when the parameter is
@@ -27,6 +28,8 @@ DWORD MenuRecordSize(const MenuItem& item);
 // Writes the item's record into buffer and returns its size, or returns 0 and writes nothing
 // when the record is longer than capacity.
 DWORD EncodeMenuRecord(const MenuItem& item, BYTE* buffer, DWORD capacity);
+// The same with the record's kind given rather than the item's own.
+DWORD EncodeMenuRecord(const MenuItem& item, MenuItemKind kind, BYTE* buffer, DWORD capacity);
 
 // Builds a new item from the bytes of a record that follow its size word. Null when the caption
 // or the path is not terminated inside them, or when the texts would not fit the record's

@@ -265,15 +265,12 @@ bool MenuTree::WriteMenuSubtree(std::vector<BYTE>& file, HTREEITEM node, HTREEIT
     // Appends one node's record with the kind given; false, naming the node, when it does not
     // fit.
     auto put = [&](HTREEITEM at, const MenuItem& item, MenuItemKind kind) {
-        const DWORD size = EncodeMenuRecord(item, record, kMenuRecordMaxSize);
+        const DWORD size = EncodeMenuRecord(item, kind, record, kMenuRecordMaxSize);
         if (size == 0) {
             if (unsaved)
                 *unsaved = at;
             return false;
         }
-        const auto word = static_cast<DWORD>(kind);
-        for (int i = 0; i < 4; ++i)
-            record[4 + i] = static_cast<BYTE>(word >> (8 * i));
         file.insert(file.end(), record, record + size);
         return true;
     };

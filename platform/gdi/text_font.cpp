@@ -444,13 +444,17 @@ const Font::Glyph& Font::GlyphLocked(int slot, std::uint32_t glyph) const {
     return entry->second;
 }
 
+int* Font::SimpleAdvanceTableLocked() const {
+    if (simpleAdvances_.empty()) {
+        simpleAdvances_.assign(kAdvanceTableSize, kUnknownAdvance);
+    }
+    return simpleAdvances_.data();
+}
+
 int Font::SimpleAdvanceLocked(char32_t codePoint) const {
     int* known = nullptr;
     if (codePoint < kAdvanceTableSize) {
-        if (simpleAdvances_.empty()) {
-            simpleAdvances_.assign(kAdvanceTableSize, kUnknownAdvance);
-        }
-        known = &simpleAdvances_[codePoint];
+        known = SimpleAdvanceTableLocked() + codePoint;
     } else if (auto found = otherSimpleAdvances_.find(codePoint);
                found != otherSimpleAdvances_.end()) {
         known = &found->second;
@@ -489,10 +493,7 @@ bool Font::MeasureSimpleLocked(std::u16string_view text, std::vector<int>* cumul
     if (text.size() > kMaxUnits) {
         return false;
     }
-    if (simpleAdvances_.empty()) {
-        simpleAdvances_.assign(kAdvanceTableSize, kUnknownAdvance);
-    }
-    const int* table = simpleAdvances_.data();
+    const int* table = SimpleAdvanceTableLocked();
     int sum = 0;
     for (char16_t unit : text) {
         // Most characters are in the table already; the others are looked up and kept.

@@ -78,6 +78,8 @@ private:
                              int& width) const;
     // The advance of a character that shaping leaves alone, or -1 for any other.
     int SimpleAdvanceLocked(char32_t codePoint) const;
+    // The table of SimpleAdvanceLocked's answers for the first code points, made on first use.
+    int* SimpleAdvanceTableLocked() const;
     void ShapeInto(std::u16string_view text, ShapedLine& line) const;
     const Glyph& GlyphLocked(int slot, std::uint32_t glyph) const;
     void RenderGlyph(const Slot& slot, std::uint32_t glyph, Glyph& out) const;

@@ -1,12 +1,14 @@
 // Whole-file operations on device paths: attributes, copy, move, delete, folders, atomic writes.
 #include "platform/kernel/host_io.h"
+#include "platform/kernel/host_threads.h"
 #include "platform/kernel/journal.h"
 #include "platform/storage/host_fs.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <thread>
+#include <future>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -172,7 +174,7 @@ struct FileReplacement::State {
     WideStr devicePath;
     std::optional<detail::Entry> target;
     std::optional<PendingFile> pending;
-    std::thread flusher;
+    std::future<void> placing; // Place on a host thread, while it runs
     bool placed = false;
     // The last error lives with each thread, so the steps keep theirs here.
     DWORD error = ERROR_SUCCESS;
@@ -228,8 +230,14 @@ bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size
 
 FileReplacement::FileReplacement(WideView devicePath, const void* data, std::size_t size)
     : state_(std::make_unique<State>()) {
-    if (state_->Begin(devicePath, data, size))
-        state_->flusher = std::thread([state = state_.get()] { state->Place(); });
+    if (!state_->Begin(devicePath, data, size))
+        return;
+    auto placed = std::make_shared<std::promise<void>>();
+    state_->placing = placed->get_future();
+    kernel::host_threads::Start([state = state_.get(), placed] {
+        state->Place();
+        placed->set_value();
+    });
 }
 
 FileReplacement::~FileReplacement() {
@@ -237,8 +245,8 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::Finish() {
-    if (state_->flusher.joinable())
-        state_->flusher.join();
+    if (state_->placing.valid())
+        state_->placing.get();
     return state_->End();
 }
 

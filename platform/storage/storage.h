@@ -35,7 +35,7 @@ bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size
 
 // WriteFileAtomically in two halves, for a caller with other work to do while the disk flushes.
 // The constructor writes the bytes beside the file on the calling thread; the flush, the rename
-// and the flush of the folder then go on on a host thread of their own. Finish waits for them
+// and the flush of the folder then go on on another host thread. Finish waits for them
 // and tells what WriteFileAtomically would have told: true, or false with the last error set
 // and the failure reported. Until Finish returns, the file holds its old contents or, once the
 // rename is done, the new ones, never a part of either. The destructor finishes a replacement

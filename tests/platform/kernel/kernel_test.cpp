@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace kernel;
 
@@ -338,25 +340,26 @@ TEST_F(KernelTest, RealClockTimersFireOnTimeWhileTheDeviceIsIdle) {
 // thread starts with no last error, and no more than a few are left waiting after a burst.
 TEST(HostThreadsTest, ReservedThreadsTakeWorkAndStartItClean) {
     host_threads::Reserve(2);
-    const int waiting = host_threads::Waiting();
-    ASSERT_GE(waiting, 2);
-    std::atomic<int> done{0};
-    std::atomic<DWORD> seen{0xFFFFFFFF};
-    host_threads::Start([&] {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        done = 1;
-    });
-    while (done.load() != 1)
-        std::this_thread::yield();
-    // The thread that ran it waits again (or soon will): the next work finds a thread with its
-    // last error cleared.
-    host_threads::Start([&] {
-        seen = GetLastError();
-        done = 2;
-    });
-    while (done.load() != 2)
-        std::this_thread::yield();
-    EXPECT_EQ(seen.load(), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_GE(host_threads::Waiting(), 2);
+    // Works one after another, each leaving an error behind: more of them than threads wait, so
+    // some thread runs a second one, which must start clean all the same.
+    std::vector<std::thread::id> ranOn;
+    int dirty = 0;
+    for (int i = 0; i < 20; ++i) {
+        std::atomic<bool> done{false};
+        host_threads::Start([&] {
+            dirty += GetLastError() != ERROR_SUCCESS ? 1 : 0;
+            ranOn.push_back(std::this_thread::get_id());
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            done = true;
+        });
+        while (!done.load())
+            std::this_thread::yield();
+    }
+    std::sort(ranOn.begin(), ranOn.end());
+    EXPECT_NE(std::adjacent_find(ranOn.begin(), ranOn.end()), ranOn.end())
+        << "no thread ran a second work";
+    EXPECT_EQ(dirty, 0);
 
     std::atomic<int> running{0};
     std::atomic<bool> release{false};
