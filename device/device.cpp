@@ -220,12 +220,14 @@ void Device::StripTap(int x, int y) {
 }
 
 void Device::StylusDown(int x, int y) {
+    stylusDown_ = true;
     stylusInStrips_ = InStrips(x, y);
     if (!stylusInStrips_)
         window::StylusDown(x, y);
 }
 
 void Device::StylusUp(int x, int y) {
+    stylusDown_ = false;
     if (stylusInStrips_) {
         stylusInStrips_ = false;
         if (InStrips(x, y))
@@ -233,6 +235,11 @@ void Device::StylusUp(int x, int y) {
         return;
     }
     window::StylusUp(x, y);
+}
+
+void Device::StylusMove(int x, int y) {
+    if (stylusDown_ && !stylusInStrips_)
+        window::StylusMove(x, y);
 }
 
 void Device::Tap(int x, int y) {

@@ -66,6 +66,9 @@ public:
     // device, everything else goes to the window under the stylus.
     void StylusDown(int x, int y);
     void StylusUp(int x, int y);
+    // The stylus moved while down; a stroke that went down on the soft-key bar or the taskbar
+    // stays with them and moves nothing, and so does a move while the stylus is up.
+    void StylusMove(int x, int y);
     void Tap(int x, int y);
     void TapAndHold(int x, int y);
 
@@ -85,6 +88,8 @@ private:
     std::atomic<int> exitRequest_{0};
     // Where the stylus went down: strips taps act when the stylus is lifted on them.
     bool stylusInStrips_ = false;
+    // Between StylusDown and StylusUp: only then do moves reach the windows.
+    bool stylusDown_ = false;
     bool observing_ = false;
 };
 

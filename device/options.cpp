@@ -130,6 +130,7 @@ Script commands, one a line, each once the device is idle; # starts a comment:
   type TEXT             the rest of the line (blanks at its end too), typed into the focused
                         control
   tap X Y | taphold X Y the stylus at a screen pixel
+  drag X1 Y1 X2 Y2      the stylus down at X1 Y1, moved to X2 Y2 and lifted there
   wait MS               let device time pass
   run COMMAND LINE      started as the shell would: run "\Program Files\Talvo\talvo.exe" -showmenul
   shot FILE.png         the screen as it is now

@@ -102,6 +102,24 @@ ParsedLine ParseTapCommand(CommandKind kind, std::string_view name,
     return Command(command);
 }
 
+ParsedLine ParseDragCommand(const std::vector<std::string_view>& args) {
+    if (args.size() != 4)
+        return Error("drag needs two screen positions: X1 Y1 X2 Y2");
+    std::optional<unsigned> values[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        values[i] = ParseCount(args[i], 65535);
+        if (!values[i])
+            return Error("drag positions must be four whole numbers of pixels");
+    }
+    ScriptCommand command;
+    command.kind = CommandKind::Drag;
+    command.x = static_cast<int>(*values[0]);
+    command.y = static_cast<int>(*values[1]);
+    command.x2 = static_cast<int>(*values[2]);
+    command.y2 = static_cast<int>(*values[3]);
+    return Command(command);
+}
+
 } // namespace
 
 ParsedLine ParseScriptLine(std::string_view line) {
@@ -136,6 +154,8 @@ ParsedLine ParseScriptLine(std::string_view line) {
         return ParseTapCommand(CommandKind::Tap, name, args);
     if (name == "taphold")
         return ParseTapCommand(CommandKind::TapHold, name, args);
+    if (name == "drag")
+        return ParseDragCommand(args);
     if (name == "type" || name == "run") {
         if (name == "type")
             rest = typed.size() > nameEnd ? typed.substr(nameEnd + 1) : std::string_view();

@@ -9,14 +9,15 @@
 
 namespace device {
 
-enum class CommandKind { Press, Down, Up, Hold, Type, Tap, TapHold, Wait, Run, Shot, Dump };
+enum class CommandKind { Press, Down, Up, Hold, Type, Tap, TapHold, Drag, Wait, Run, Shot, Dump };
 enum class DumpKind { Windows, Menu, Focus, Tree, Dialog };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Press;
     BYTE key = 0;        // press, down, up, hold
     unsigned millis = 0; // hold, wait
-    int x = 0, y = 0;    // tap, taphold
+    int x = 0, y = 0;    // tap, taphold; where a drag goes down
+    int x2 = 0, y2 = 0;  // where a drag is lifted
     std::string text;    // type (UTF-8), run (UTF-8), shot (host path)
     DumpKind dump = DumpKind::Windows;
 };

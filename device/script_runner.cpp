@@ -7,6 +7,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/window/window_manager.h"
 
+#include <utility>
 #include <vector>
 
 namespace device {
@@ -15,6 +16,16 @@ namespace {
 bool OnScreen(int x, int y) {
     return x < window::ScreenWidth() && y < window::ScreenHeight();
 }
+
+std::string OffScreen(int x, int y) {
+    return "position " + std::to_string(x) + " " + std::to_string(y) + " is off the " +
+           std::to_string(window::ScreenWidth()) + "x" + std::to_string(window::ScreenHeight()) +
+           " screen";
+}
+
+// The moves of a drag between its down and its up: enough for a control that follows the
+// stylus to see it pass, as a hand's stroke gives a few moves on the way.
+constexpr int kDragSteps = 4;
 
 std::string LineError(int line, const std::string& why) {
     return "line " + std::to_string(line) + ": " + why;
@@ -48,15 +59,30 @@ bool ScriptRunner::Execute(const ScriptCommand& command, std::string& error) {
     case CommandKind::Tap:
     case CommandKind::TapHold:
         if (!OnScreen(command.x, command.y)) {
-            error = "position " + std::to_string(command.x) + " " + std::to_string(command.y) +
-                    " is off the " + std::to_string(window::ScreenWidth()) + "x" +
-                    std::to_string(window::ScreenHeight()) + " screen";
+            error = OffScreen(command.x, command.y);
             return false;
         }
         if (command.kind == CommandKind::Tap)
             device_.Tap(command.x, command.y);
         else
             device_.TapAndHold(command.x, command.y);
+        break;
+    case CommandKind::Drag:
+        for (const auto& [x, y] :
+             {std::pair{command.x, command.y}, std::pair{command.x2, command.y2}}) {
+            if (!OnScreen(x, y)) {
+                error = OffScreen(x, y);
+                return false;
+            }
+        }
+        device_.StylusDown(command.x, command.y);
+        device_.WaitUntilIdle();
+        for (int step = 1; step <= kDragSteps; ++step) {
+            device_.StylusMove(command.x + (command.x2 - command.x) * step / kDragSteps,
+                               command.y + (command.y2 - command.y) * step / kDragSteps);
+            device_.WaitUntilIdle();
+        }
+        device_.StylusUp(command.x2, command.y2);
         break;
     case CommandKind::Wait:
         if (command.millis > 0)

@@ -116,6 +116,12 @@ int Margin() {
     return Scaled(2);
 }
 
+// One pixel at 96 dpi, as wide as a stroke of the text at every scale. The margin is wider,
+// so the caret before the first character stays inside the box.
+int CaretWidth() {
+    return std::max(1, Scaled(1));
+}
+
 EditLayout::Measurer MeasurerOf(const MeasuringDC& dc) {
     return [&dc](WideView run, int* extents) {
         GetTextExtentExPointW(dc.Get(), run.data(), static_cast<int>(run.size()), 0, nullptr,
@@ -726,9 +732,14 @@ void OnPaint(HWND window, EditState& state) {
         }
     }
     if (state.focused && !state.HasSelection() && !disabled) {
+        // The caret takes the columns just left of its boundary: the gap before the character
+        // at the caret, and before the first character the box's margin. Drawn from the
+        // boundary rightwards it would cover the character's first column, where a smoothed
+        // glyph with little left bearing ("G", "L") already has ink.
         const int x = origin + TextX(state, state.caret);
-        if (x >= area.left - 1 && x <= area.right) {
-            RECT caret{x, top, x + std::max(1, Scaled(1)), top + state.lineHeight};
+        const int width = CaretWidth();
+        if (x - width >= 0 && x <= static_cast<int>(client.right)) {
+            RECT caret{x - width, top, x, top + state.lineHeight};
             FillSolid(dc, caret, GetSysColor(COLOR_WINDOWTEXT));
         }
     }

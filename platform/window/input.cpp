@@ -218,6 +218,46 @@ void StylusUp(int x, int y) {
                  MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
 }
 
+void StylusMove(int x, int y) {
+    HWND target = WindowFromPoint(POINT{x, y});
+    {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(target);
+        std::lock_guard kernelGuard(kernel::KernelLock());
+        // The window that took the capture when the stylus went down follows the stylus
+        // wherever it goes, over other windows and off every window.
+        if (window && window->queue->capture)
+            target = window->queue->capture;
+        else if (auto foreground = ForegroundQueueLocked(); foreground && foreground->capture)
+            target = foreground->capture;
+    }
+    if (!target)
+        return;
+    POINT point{x, y};
+    ScreenToClient(target, &point);
+    const LPARAM where = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(target);
+    if (!window)
+        return;
+    std::lock_guard kernelGuard(kernel::KernelLock());
+    ThreadQueue& queue = *window->queue;
+    // A move that the window has not taken yet is replaced by the newer one rather than
+    // queued behind it, so a busy window catches up with the stylus in one step.
+    if (!queue.posted.empty() && queue.posted.back().hwnd == target &&
+        queue.posted.back().message == WM_MOUSEMOVE) {
+        queue.posted.back().lParam = where;
+        queue.posted.back().time = static_cast<DWORD>(kernel::Now());
+        return;
+    }
+    PostLocked(queue, MSG{target,
+                          WM_MOUSEMOVE,
+                          0x0001 /* MK_LBUTTON */,
+                          where,
+                          static_cast<DWORD>(kernel::Now()),
+                          {0, 0}});
+}
+
 void StylusTapAndHold(int x, int y) {
     StylusDown(x, y);
     HWND target = WindowFromPoint(POINT{x, y});

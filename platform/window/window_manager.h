@@ -146,6 +146,9 @@ std::vector<HotkeyEntry> Hotkeys();
 // Stylus input at a screen pixel; routed to the window under it.
 void StylusDown(int x, int y);
 void StylusUp(int x, int y);
+// The stylus moved while down: WM_MOUSEMOVE with MK_LBUTTON to the window that has the capture,
+// else to the window under it. A move the window has not taken yet is replaced by this one.
+void StylusMove(int x, int y);
 // A tap and hold: down, WM_CONTEXTMENU to the window under the stylus, up.
 void StylusTapAndHold(int x, int y);
 

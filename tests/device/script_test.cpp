@@ -4,9 +4,14 @@
 #include "device/dump.h"
 #include "device/keys.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
+#include "platform/window/window_manager.h"
+
+#include <string>
+#include <vector>
 
 TEST(ScriptParseTest, CommandsAndTheirArguments) {
     using device::CommandKind;
@@ -44,6 +49,11 @@ TEST(ScriptParseTest, CommandsAndTheirArguments) {
     EXPECT_EQ(tap->kind, CommandKind::TapHold);
     EXPECT_EQ(tap->x, 12);
     EXPECT_EQ(tap->y, 300);
+    const auto drag = device::ParseScriptLine("drag 12 40 120 44 # across a word").command;
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->kind, CommandKind::Drag);
+    EXPECT_EQ(std::vector<int>({drag->x, drag->y, drag->x2, drag->y2}),
+              std::vector<int>({12, 40, 120, 44}));
     EXPECT_EQ(device::ParseScriptLine("dump tree").command->dump, device::DumpKind::Tree);
     for (const char* nothing : {"", "   ", "# press softright", "\t#"}) {
         const device::ParsedLine parsed = device::ParseScriptLine(nothing);
@@ -71,6 +81,9 @@ TEST(ScriptParseTest, MistakesSayWhy) {
         {"wait 99999999999", "wait time must be"},
         {"tap 10", "tap needs a screen position"},
         {"tap -1 5", "tap position must be two whole numbers"},
+        {"drag 10 20 30", "drag needs two screen positions: X1 Y1 X2 Y2"},
+        {"drag 10 20 30 40 50", "drag needs two screen positions"},
+        {"drag 10 20 30 x", "drag positions must be four whole numbers"},
         {"type", "type needs the text"},
         {"run", "run needs a command line"},
         {"shot", "shot needs a file name"},
@@ -121,6 +134,31 @@ TEST_F(DeviceTest, AScriptErrorStopsTheRunWithItsLineNumber) {
     const device::ScriptOutcome tap = device::RunScript(*device, offScreen, false, out, messages);
     EXPECT_EQ(tap.exitCode, 2);
     EXPECT_EQ(tap.error, "line 1: position 240 10 is off the 240x320 screen");
+    std::istringstream dragOff("drag 10 100 10 400\n");
+    const device::ScriptOutcome drag = device::RunScript(*device, dragOff, false, out, messages);
+    EXPECT_EQ(drag.exitCode, 2);
+    EXPECT_EQ(drag.error, "line 1: position 10 400 is off the 240x320 screen");
+}
+
+TEST_F(DeviceTest, ADragAcrossAWordSelectsItAndDumpFocusShowsTheSelection) {
+    Boot();
+    Run("press back\nrun \\Windows\\notes.exe\ntype New Batch Command\n");
+    HWND notes = FindWindowW(u"NotesApp", nullptr);
+    ASSERT_NE(notes, nullptr);
+    HWND edit = GetDlgItem(notes, 100);
+    // The screen pixels of the boundaries before and after "Batch", half a line down.
+    const auto at = [edit](std::size_t index) {
+        const LRESULT position = SendMessageW(edit, EM_POSFROMCHAR, index, 0);
+        POINT point{GET_X_LPARAM(position), GET_Y_LPARAM(position) + window::Scaled(6)};
+        ClientToScreen(edit, &point);
+        return std::to_string(point.x) + " " + std::to_string(point.y);
+    };
+    const std::string dump = Run("drag " + at(4) + " " + at(9) + "\ndump focus\n");
+    EXPECT_EQ(dump, "focus class=\"EDIT\" id=100 text=\"New Batch Command\" sel=4,9 "
+                    "window=\"Notes\" process=\"\\\\Windows\\\\notes.exe\"\n");
+    // A drag back from the end of "Batch" past its start selects the same word.
+    EXPECT_NE(Run("drag " + at(9) + " " + at(4) + "\ndump focus\n").find(" sel=4,9 "),
+              std::string::npos);
 }
 
 TEST_F(DeviceTest, DumpsOfAQuietDeviceSayNone) {

@@ -5,9 +5,15 @@
 #include "platform/controls/clipboard.h"
 #include "platform/controls/control_support.h"
 #include "platform/controls/edit.h"
+#include "platform/controls/static_control.h"
+#include "platform/gdi/pixel_buffer.h"
+#include "tests/support/shots.h"
 
 #include <atomic>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +47,20 @@ protected:
     static std::string Clipboard() {
         auto text = controls::GetClipboardText();
         return text ? WideToUtf8(*text) : "<empty>";
+    }
+
+    void TearDown() override {
+        window::SetScreen(240, 320, 96);
+        BasicControlTest::TearDown();
+    }
+
+    // The stylus goes down, moves or comes up at a client point of a control, and the box
+    // handles it.
+    static void StylusAt(void (*stylus)(int, int), HWND control, int x, int y) {
+        POINT point{x, y};
+        ClientToScreen(control, &point);
+        stylus(point.x, point.y);
+        Pump();
     }
 };
 
@@ -329,6 +349,225 @@ TEST_F(EditTest, StylusPlacesTheCaretAndAStrokeSelects) {
     Stroke(edit, POINT{XOf(edit, 9), y}, POINT{XOf(edit, 6), y});
     EXPECT_EQ(Selection(edit), std::make_pair(DWORD{6}, DWORD{9}));
 }
+
+TEST_F(EditTest, AStylusDragSelectsFromWhereItWentDownToTheBoundaryUnderIt) {
+    HWND edit = MakeEdit(u"New Batch Command");
+    HWND below = Make(WC_EDITW, u"", WS_BORDER, 1002, 10, 40, 200, 20);
+    testing_support::MessageRecorder moves;
+    moves.Only({WM_MOUSEMOVE});
+    moves.Subclass(edit);
+    controls::ClearClipboard();
+    const int y = 10;
+    StylusAt(&window::StylusDown, edit, XOf(edit, 4), y);
+    EXPECT_EQ(GetCapture(), edit);
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{4}, DWORD{4}));
+    // The selection grows with the stylus, to the boundary nearest to it.
+    for (DWORD to : {5u, 7u, 9u}) {
+        StylusAt(&window::StylusMove, edit, XOf(edit, to) + 1, y);
+        EXPECT_EQ(Selection(edit), std::make_pair(DWORD{4}, to));
+    }
+    // Over another window the stylus still moves the box that has the capture, in the box's own
+    // client coordinates.
+    POINT over{XOf(edit, 9), 40};
+    ClientToScreen(edit, &over);
+    ASSERT_EQ(WindowFromPoint(over), below);
+    StylusAt(&window::StylusMove, edit, XOf(edit, 9), 40);
+    const auto moved = moves.Messages();
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved.back().window, edit);
+    EXPECT_EQ(moved.back().wParam, WPARAM{0x0001}); // MK_LBUTTON
+    EXPECT_EQ(GET_X_LPARAM(moved.back().lParam), XOf(edit, 9));
+    EXPECT_EQ(GET_Y_LPARAM(moved.back().lParam), 40);
+    StylusAt(&window::StylusUp, edit, XOf(edit, 9), y);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{4}, DWORD{9}));
+    SendMessageW(edit, WM_COPY, 0, 0);
+    EXPECT_EQ(Clipboard(), "Batch");
+    // With the stylus up a move selects nothing.
+    StylusAt(&window::StylusMove, edit, XOf(edit, 1), y);
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{4}, DWORD{9}));
+
+    // Back past the anchor the selection turns round it. Moves the box has not taken yet are
+    // one move, to where the stylus is now.
+    StylusAt(&window::StylusDown, edit, XOf(edit, 9), y);
+    moves.Clear();
+    for (std::size_t to : {6, 3, 0}) {
+        POINT point{XOf(edit, to), y};
+        ClientToScreen(edit, &point);
+        window::StylusMove(point.x, point.y);
+    }
+    Pump();
+    ASSERT_EQ(moves.Messages().size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves.Messages()[0].lParam), XOf(edit, 0));
+    StylusAt(&window::StylusUp, edit, XOf(edit, 0), y);
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{9}));
+
+    // A tap with Shift held moves the caret and keeps the anchor.
+    Tap(edit, XOf(edit, 4), y);
+    keybd_event(VK_LSHIFT, 0, 0, 0);
+    Pump();
+    Tap(edit, XOf(edit, 17), y);
+    keybd_event(VK_LSHIFT, 0, KEYEVENTF_KEYUP, 0);
+    Pump();
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{4}, DWORD{17}));
+}
+
+TEST_F(EditTest, ADragPastTheEdgeOfAScrollingBoxScrollsItAndSelectsOn) {
+    HWND edit =
+        MakeEdit(u"\\Windows\\Start Menu\\Programs\\Notes.lnk", ES_AUTOHSCROLL | WS_BORDER, 60);
+    RECT client;
+    GetClientRect(edit, &client);
+    const int y = 10;
+    StylusAt(&window::StylusDown, edit, XOf(edit, 1), y);
+    DWORD end = 1;
+    for (int i = 0; i < 3; ++i) {
+        StylusAt(&window::StylusMove, edit, client.right + 4, y);
+        EXPECT_GT(Selection(edit).second, end) << "move " << i;
+        end = Selection(edit).second;
+    }
+    EXPECT_LT(XOf(edit, 0), 0);
+    // Held past the left edge it scrolls back to the start.
+    for (int i = 0; i < 10; ++i)
+        StylusAt(&window::StylusMove, edit, -4, y);
+    StylusAt(&window::StylusUp, edit, -4, y);
+    EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{1}));
+    EXPECT_GE(XOf(edit, 0), 0);
+}
+
+// Two boxes as the Setting dialog lays them out: its font, its sizes.
+constexpr DWORD kSettingBox = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+const DialogItemTemplate kSettingLikeItems[] = {
+    {WC_STATICW, u"Caption", -1, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 4, 4, 100, 9},
+    {WC_EDITW, u"New Batch Command", 1001, kSettingBox | ES_NOHIDESEL, 0, 4, 14, 112, 12},
+    {WC_STATICW, u"Parameter", -1, WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 4, 31, 100, 9},
+    {WC_EDITW, u"Left Menu", 1002, kSettingBox, 0, 4, 41, 112, 12},
+};
+const DialogTemplate kSettingLikeDialog{WS_POPUP | WS_VISIBLE | DS_SETFONT,
+                                        0,
+                                        0,
+                                        0,
+                                        124,
+                                        90,
+                                        u"Setting",
+                                        9,
+                                        u"MS Sans Serif",
+                                        kSettingLikeItems,
+                                        std::size(kSettingLikeItems)};
+
+INT_PTR SettingLikeProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+// The screen's pixels in a control's client area, row by row.
+struct ClientPixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+ClientPixels PixelsOf(HWND control) {
+    gdi::PixelBuffer screen(window::ScreenWidth(), window::ScreenHeight());
+    window::ComposeScreen(screen);
+    RECT client;
+    GetClientRect(control, &client);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    ClientPixels shown{static_cast<int>(client.right), static_cast<int>(client.bottom), {}};
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            shown.pixels.push_back(screen.At(origin.x + x, origin.y + y));
+    return shown;
+}
+
+class EditScreenTest : public EditTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        const auto [width, dpi] = GetParam();
+        window::SetScreen(width, width * 4 / 3, dpi);
+        dialog =
+            CreateDialogIndirectParamW(nullptr, &kSettingLikeDialog, parent, &SettingLikeProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        MoveWindow(dialog, 0, 0, window::ScreenWidth(), window::ScreenHeight(), TRUE);
+        SetForegroundWindow(dialog);
+        caption = GetDlgItem(dialog, 1001);
+        parameter = GetDlgItem(dialog, 1002);
+        Pump();
+    }
+    void TearDown() override {
+        DestroyWindow(dialog);
+        EditTest::TearDown();
+    }
+
+    HWND dialog = nullptr;
+    HWND caption = nullptr;
+    HWND parameter = nullptr;
+};
+
+TEST_P(EditScreenTest, TheCaretIsDrawnInTheGapBeforeTheFirstLetter) {
+    SetFocus(caption);
+    Pump();
+    const ClientPixels plain = PixelsOf(parameter);
+    SetFocus(parameter);
+    SendMessageW(parameter, EM_SETSEL, 0, 0);
+    Pump();
+    const ClientPixels withCaret = PixelsOf(parameter);
+    int caretLeft = plain.width, caretRight = -1, firstInk = plain.width;
+    for (int x = 0; x < plain.width; ++x) {
+        for (int y = 0; y < plain.height; ++y) {
+            if (plain.At(x, y) != 0xFFFFFF)
+                firstInk = std::min(firstInk, x);
+            if (withCaret.At(x, y) != plain.At(x, y)) {
+                EXPECT_EQ(withCaret.At(x, y), 0x000000u) << x << "," << y;
+                caretLeft = std::min(caretLeft, x);
+                caretRight = std::max(caretRight, x);
+            }
+        }
+    }
+    ASSERT_LE(caretLeft, caretRight) << "no caret drawn";
+    EXPECT_EQ(caretRight - caretLeft + 1, window::Scaled(1));
+    // A clear column at least between the caret and the "L", so that they do not run together.
+    EXPECT_LT(caretRight + 1, firstInk);
+    EXPECT_EQ(XOf(parameter, 0), caretRight + 1) << "the caret ends at the boundary";
+}
+
+TEST_P(EditScreenTest, ADraggedSelectionIsHighlightedAcrossItsCharactersOnly) {
+    SetFocus(caption);
+    Pump();
+    const int y = GET_Y_LPARAM(SendMessageW(caption, EM_POSFROMCHAR, 0, 0)) + window::Scaled(4);
+    StylusAt(&window::StylusDown, caption, XOf(caption, 4), y);
+    for (std::size_t to : {6, 8, 9})
+        StylusAt(&window::StylusMove, caption, XOf(caption, to), y);
+    StylusAt(&window::StylusUp, caption, XOf(caption, 9), y);
+    EXPECT_EQ(Selection(caption), std::make_pair(DWORD{4}, DWORD{9}));
+    // The focus goes on to the other box, which shows its caret; this one keeps its selection
+    // shown, as it has ES_NOHIDESEL.
+    SetFocus(parameter);
+    SendMessageW(parameter, EM_SETSEL, 0, 0);
+    Pump();
+    const ClientPixels shown = PixelsOf(caption);
+    int left = shown.width, right = -1;
+    for (int x = 0; x < shown.width; ++x)
+        for (int row = 0; row < shown.height; ++row)
+            if (shown.At(x, row) == 0x00009C) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    EXPECT_EQ(left, XOf(caption, 4));
+    EXPECT_EQ(right + 1, XOf(caption, 9));
+
+    gdi::PixelBuffer screen(window::ScreenWidth(), window::ScreenHeight());
+    window::ComposeScreen(screen);
+    EXPECT_TRUE(testing_support::WriteShot(
+        screen, "edit_selection_" + std::to_string(window::ScreenWidth()) + "x" +
+                    std::to_string(window::ScreenHeight()) + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, EditScreenTest,
+                         ::testing::Values(std::pair{240, 96}, std::pair{480, 192}),
+                         [](const auto& size) {
+                             return std::to_string(size.param.second) + "dpi";
+                         });
 
 TEST_F(EditTest, AnotherThreadCopiesFromTheBoxAndReadsItsText) {
     HWND edit = MakeEdit();

@@ -166,8 +166,9 @@ TEST_F(GalleryTest, EveryBasicControlDrawsAtTheSmallScreen) {
     POINT caret{GET_X_LPARAM(SendMessageW(delay, EM_POSFROMCHAR, 4, 0)),
                 GET_Y_LPARAM(SendMessageW(delay, EM_POSFROMCHAR, 4, 0)) + 2};
     ClientToScreen(delay, &caret);
-    EXPECT_EQ(focused.At(caret.x, caret.y), 0x000000u);
-    EXPECT_EQ(focused.At(caret.x + 1, caret.y), 0xFFFFFFu);
+    // The caret is the column just left of the boundary after the last digit.
+    EXPECT_EQ(focused.At(caret.x - 1, caret.y), 0x000000u);
+    EXPECT_EQ(focused.At(caret.x, caret.y), 0xFFFFFFu);
     EXPECT_EQ(CountPixels(focused, ScreenRectOf(dialog, 1009), 0x00009C), 0);
     DestroyWindow(dialog);
 }
