@@ -4,6 +4,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/scheduler.h"
+#include "platform/window/dialog_focus.h"
 #include "platform/window/queue.h"
 #include "platform/window/window_table.h"
 
@@ -224,6 +225,7 @@ HWND SetFocus(HWND handle) {
             return previous;
         queue->focus = handle;
     }
+    NoteFocusMove(previous, handle);
     if (previous && IsWindow(previous))
         SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
     if (handle)

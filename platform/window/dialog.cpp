@@ -2,6 +2,7 @@
 #include "platform/window/dialog.h"
 
 #include "platform/kernel/resources.h"
+#include "platform/window/dialog_focus.h"
 
 #include "platform/kernel/process.h"
 #include "platform/text/wide.h"
@@ -14,6 +15,11 @@ namespace window {
 namespace {
 
 constexpr const WCHAR* kDialogClass = u"Dialog";
+
+// The edit control's EM_SETSEL. The dialog manager selects the whole text of a control that
+// answers WM_GETDLGCODE with DLGC_HASSETSEL when it gives it the focus; the controls live on a
+// floor above this one, so the number is written here.
+constexpr UINT kSetSelection = 0x00B1;
 
 bool ReturnsValueDirectly(UINT message) {
     switch (message) {
@@ -85,23 +91,42 @@ HFONT CreateDialogFont(const DialogTemplate& dialog) {
     return CreateFontIndirectW(&logFont);
 }
 
-// Fonts made for dialogs live as long as their dialog. Guarded by the window lock.
-std::vector<std::pair<HWND, HFONT>>& DialogFonts() {
-    static std::vector<std::pair<HWND, HFONT>> fonts;
-    return fonts;
+// What the dialog manager keeps of a dialog while it lives: the font made for it, and where
+// its focus goes back to.
+struct DialogRecord {
+    HWND dialog = nullptr;
+    HFONT font = nullptr;
+    // The control that had the focus when the focus last left the dialog.
+    HWND lastFocus = nullptr;
+    // Set at the dialog's first activation: every later one is a return to the dialog.
+    bool wasActive = false;
+};
+
+// Guarded by the window lock.
+std::vector<DialogRecord>& DialogRecords() {
+    static std::vector<DialogRecord> records;
+    return records;
 }
 
-void ReleaseDialogFont(HWND dialog) {
+// Hold the window lock while using the pointer.
+DialogRecord* RecordOf(HWND dialog) {
+    auto& records = DialogRecords();
+    auto it = std::find_if(records.begin(), records.end(),
+                           [dialog](const DialogRecord& r) { return r.dialog == dialog; });
+    return it == records.end() ? nullptr : &*it;
+}
+
+void ReleaseDialogRecord(HWND dialog) {
     HFONT font = nullptr;
     {
         std::lock_guard guard(WindowLock());
-        auto& fonts = DialogFonts();
-        auto it = std::find_if(fonts.begin(), fonts.end(),
-                               [dialog](const auto& p) { return p.first == dialog; });
-        if (it == fonts.end())
+        auto& records = DialogRecords();
+        auto it = std::find_if(records.begin(), records.end(),
+                               [dialog](const DialogRecord& r) { return r.dialog == dialog; });
+        if (it == records.end())
             return;
-        font = it->second;
-        fonts.erase(it);
+        font = it->font;
+        records.erase(it);
     }
     DeleteObject(font);
 }
@@ -128,6 +153,11 @@ bool IsInside(HWND child, HWND ancestor) {
     return false;
 }
 
+// A window inside the dialog that is not the dialog itself.
+bool IsControlInside(HWND window, HWND dialog) {
+    return window && window != dialog && IsInside(window, dialog);
+}
+
 // The dialog's direct child that holds the window, or null.
 HWND ControlOf(HWND dialog, HWND window) {
     std::lock_guard guard(WindowLock());
@@ -135,6 +165,107 @@ HWND ControlOf(HWND dialog, HWND window) {
         if (w->parent == dialog)
             return w->handle;
     return nullptr;
+}
+
+// A window of the dialog that can take the focus: it and every window between it and the
+// dialog shown (in their own style: the dialog may still be hidden) and enabled.
+bool CanTakeFocus(HWND window, HWND dialog) {
+    std::lock_guard guard(WindowLock());
+    Window* w = Find(window);
+    if (!w || window == dialog)
+        return false;
+    for (; w && w->handle != dialog; w = IsTopLevel(*w) ? nullptr : Find(w->parent))
+        if (!(w->style & WS_VISIBLE) || (w->style & WS_DISABLED))
+            return false;
+    return w != nullptr;
+}
+
+// Where the dialog manager puts the focus first: the first tab stop; in a dialog without tab
+// stops, its first control that is shown, enabled and not a static label.
+HWND FirstFocus(HWND dialog) {
+    const auto stops = TabStops(dialog);
+    if (!stops.empty())
+        return stops.front();
+    std::vector<HWND> controls;
+    {
+        std::lock_guard guard(WindowLock());
+        if (Window* window = Find(dialog))
+            controls = window->children;
+    }
+    for (HWND control : controls)
+        if (CanTakeFocus(control, dialog) &&
+            !(SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_STATIC))
+            return control;
+    return nullptr;
+}
+
+// Where the focus goes back to when the dialog gets it again: the control that had it, while
+// that can still take it, else the first.
+HWND FocusToRestore(HWND dialog) {
+    HWND last = nullptr;
+    {
+        std::lock_guard guard(WindowLock());
+        if (const DialogRecord* record = RecordOf(dialog))
+            last = record->lastFocus;
+    }
+    if (last && CanTakeFocus(last, dialog))
+        return last;
+    return FirstFocus(dialog);
+}
+
+// The dialog manager's way of giving a control the focus: a control that takes a selection
+// gets its whole text selected, so that what is typed next replaces it. A program's own
+// SetFocus selects nothing.
+void GiveFocus(HWND control) {
+    if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(control, kSetSelection, 0, -1);
+    SetFocus(control);
+}
+
+// WM_ACTIVATE. The first activation keeps a focus that is already in the dialog (the one the
+// dialog manager or the program gave at WM_INITDIALOG); a return to the dialog gives the focus
+// again, through the dialog manager, to the control that had it.
+void OnActivate(HWND dialog, bool active) {
+    HWND focus = GetFocus();
+    bool returning = false;
+    {
+        std::lock_guard guard(WindowLock());
+        DialogRecord* record = RecordOf(dialog);
+        if (!active) {
+            // The focus stays with this thread when another program is activated; one taken by
+            // a window of this thread was noted as it moved.
+            if (record && IsControlInside(focus, dialog))
+                record->lastFocus = focus;
+            return;
+        }
+        if (record) {
+            returning = record->wasActive;
+            record->wasActive = true;
+        }
+    }
+    const bool inside = focus && IsInside(focus, dialog);
+    if (inside && !returning)
+        return;
+    HWND target = IsControlInside(focus, dialog) ? focus : FocusToRestore(dialog);
+    if (target)
+        GiveFocus(target);
+    else if (focus != dialog)
+        SetFocus(dialog);
+}
+
+// WM_NEXTDLGCTL: a control named by the program, or the next or previous tab stop from the
+// focus. A window that is not one of the dialog's takes nothing.
+void OnNextControl(HWND dialog, WPARAM wParam, LPARAM lParam) {
+    HWND target = nullptr;
+    if (LOWORD(lParam)) {
+        target = reinterpret_cast<HWND>(wParam);
+        if (!IsControlInside(target, dialog))
+            return;
+    } else {
+        target = GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+    }
+    if (target)
+        GiveFocus(target);
 }
 
 HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
@@ -175,7 +306,7 @@ HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
             w->dialogProc = proc;
             w->font = font;
         }
-        DialogFonts().emplace_back(window, font);
+        DialogRecords().push_back(DialogRecord{window, font});
     }
     for (std::size_t i = 0; i < dialog->itemCount; ++i) {
         const DialogItemTemplate& item = dialog->items[i];
@@ -187,14 +318,16 @@ HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent,
         if (control)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
-    const auto stops = TabStops(window);
-    HWND first = stops.empty() ? nullptr : stops.front();
     const LRESULT focusDefault =
-        SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+        SendMessageW(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(FirstFocus(window)), param);
     if (!IsWindow(window))
         return nullptr;
-    if (focusDefault && first)
-        SetFocus(first);
+    // TRUE asks the dialog manager for the first focus. WM_INITDIALOG may have hidden or
+    // disabled controls, so the first is looked for again.
+    if (focusDefault) {
+        if (HWND first = FirstFocus(window))
+            GiveFocus(first);
+    }
     if (dialog->style & WS_VISIBLE)
         ShowWindow(window, SW_SHOW);
     return window;
@@ -216,6 +349,21 @@ void RegisterDialogClass() {
     windowClass.lpfnWndProc = &DialogWindowProc;
     windowClass.lpszClassName = kDialogClass;
     RegisterClassW(&windowClass);
+}
+
+void NoteFocusMove(HWND previous, HWND next) {
+    std::lock_guard guard(WindowLock());
+    Window* from = Find(previous);
+    if (!from || IsTopLevel(*from))
+        return;
+    // The nearest dialog around the window that had the focus.
+    Window* dialog = Find(from->parent);
+    while (dialog && !dialog->isDialog)
+        dialog = IsTopLevel(*dialog) ? nullptr : Find(dialog->parent);
+    if (!dialog || IsControlInside(next, dialog->handle))
+        return;
+    if (DialogRecord* record = RecordOf(dialog->handle))
+        record->lastFocus = previous;
 }
 
 } // namespace window
@@ -263,7 +411,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND
     ModalEnded(window, result);
     if (ownerWasEnabled)
         EnableWindow(owner, TRUE);
-    ReleaseDialogFont(window);
+    ReleaseDialogRecord(window);
     DestroyWindow(window);
     if (owner && IsWindow(owner) && IsWindowVisible(owner))
         SetForegroundWindow(owner);
@@ -298,16 +446,18 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (!focus || !IsInside(focus, dialog)) {
-                const auto stops = TabStops(dialog);
-                SetFocus(stops.empty() ? dialog : stops.front());
-            }
-        }
+        OnActivate(dialog, LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case WM_SETFOCUS:
+        // The dialog hands the focus on to the control that had it, or to its first.
+        if (HWND target = FocusToRestore(dialog))
+            GiveFocus(target);
+        return 0;
+    case WM_NEXTDLGCTL:
+        OnNextControl(dialog, wParam, lParam);
         return 0;
     case WM_DESTROY:
-        ReleaseDialogFont(dialog);
+        ReleaseDialogRecord(dialog);
         return 0;
     default:
         return DefWindowProcW(dialog, message, wParam, lParam);
@@ -340,7 +490,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
                     break;
                 if (HWND next =
                         GetNextDlgTabItem(dialog, msg->hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0))
-                    SetFocus(next);
+                    GiveFocus(next);
                 return TRUE;
             case VK_UP:
             case VK_DOWN:
@@ -349,7 +499,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
                 if (code & DLGC_WANTARROWS)
                     break;
                 if (HWND next = GetNextDlgTabItem(dialog, msg->hwnd, vk == VK_UP || vk == VK_LEFT))
-                    SetFocus(next);
+                    GiveFocus(next);
                 return TRUE;
             case VK_RETURN: {
                 HWND control = ControlOf(dialog, msg->hwnd);

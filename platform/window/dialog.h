@@ -14,6 +14,10 @@ constexpr DWORD DS_SETFOREGROUND = 0x200;
 constexpr DWORD DS_3DLOOK = 0x0004;
 constexpr DWORD DS_CENTER = 0x0800;
 
+// Moves the focus in a dialog as Tab does: with LOWORD(lParam) non-zero to the control wParam,
+// else to the next tab stop (wParam 0) or the previous one (wParam non-zero).
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
+
 // Button messages and states, shared by dialogs and the button control.
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
