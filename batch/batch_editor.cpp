@@ -135,8 +135,10 @@ INT_PTR BatchEditorDialog::OnInitDialog(HWND dialog) {
             SelectBatchRow(list, 0);
     }
     Layout();
-    SetFocus(newFile ? nameBox : list);
-    return FALSE;
+    // The dialog manager gives the first focus: to the name box of a new batch, with its text
+    // selected so that a typed name replaces it; to the list otherwise, as the name box of an
+    // existing batch is disabled.
+    return TRUE;
 }
 
 INT_PTR BatchEditorDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
