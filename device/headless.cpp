@@ -6,30 +6,63 @@
 #include "device/device.h"
 #include "device/script_runner.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace device {
+namespace {
+
+// Reads a script file whole into `text`; the system's reason when it cannot. Only a plain file
+// is read: a FIFO would hold the run up before the script could be checked.
+std::string ReadScriptFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int why = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        ::close(fd);
+        return why != 0 ? std::strerror(why) : "not a regular file";
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int why = errno;
+            ::close(fd);
+            return std::strerror(why);
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return {};
+}
+
+} // namespace
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& messages) {
     const bool fromStandardInput = !options.script || *options.script == "-";
     const std::string scriptName = fromStandardInput ? std::string("-") : *options.script;
     std::istringstream file;
     if (!fromStandardInput) {
-        std::error_code ignored;
-        std::ifstream in(*options.script, std::ios::binary);
-        std::ostringstream text;
-        if (in.is_open())
-            text << in.rdbuf();
-        if (!in.is_open() || in.bad() ||
-            !std::filesystem::is_regular_file(*options.script, ignored)) {
-            messages << "talvo-device: cannot read the script " << scriptName << "\n";
+        std::string text;
+        if (const std::string why = ReadScriptFile(*options.script, text); !why.empty()) {
+            messages << "talvo-device: cannot read the script " << scriptName << ": " << why
+                     << "\n";
             return 1;
         }
         // A script file is checked whole before the device boots, so that a mistake in it
         // changes nothing on the device.
-        file.str(text.str());
+        file.str(text);
         int lineNumber = 0;
         for (std::string line; std::getline(file, line);) {
             ++lineNumber;

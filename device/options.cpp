@@ -107,7 +107,8 @@ otherwise it runs headless (virtual clock) and reads a script from FILE or, with
   --os-version 4|5      the system version programs see (default 5)
   --clock real|virtual  the device clock (default: real in the window, virtual headless)
   --record FILE         write what is done in the window to FILE as a script that
-                        --headless --script FILE replays; F12's screenshots become shot lines
+                        --headless --script FILE replays with the same --screen and
+                        --os-version (its first lines say so); F12's screenshots become shot lines
   --help                this text
 
 Keys in the window:
@@ -135,6 +136,8 @@ Script commands, one a line, each once the device is idle; # starts a comment:
   run COMMAND LINE      started as the shell would: run "\Program Files\Talvo\talvo.exe" -showmenul
   shot FILE.png         the screen as it is now
   dump windows | dump menu | dump focus | dump tree | dump dialog
+  device screen SIZE os-version N
+                        stops the script unless the device has that --screen and --os-version
 A script error prints the line number and why, and exits with status 2.
 )";
 }

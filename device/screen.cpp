@@ -13,10 +13,12 @@
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace device {
@@ -240,28 +242,43 @@ bool WritePng(const gdi::PixelBuffer& frame, const std::string& hostPath, std::s
         error = "the screen is empty";
         return false;
     }
+    // The picture goes to a file beside its place and is renamed over it, so that no reader
+    // sees half of one. What failed is said of the file asked for, with the system's reason.
     const std::filesystem::path target(hostPath);
     std::filesystem::path temporary = target;
     temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary.string();
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code renameError;
-    std::filesystem::rename(temporary, target, renameError);
-    if (renameError) {
-        error = "cannot write " + target.string() + ": " + renameError.message();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    const auto fail = [&](const std::string& why, bool made) {
+        error = "cannot write " + hostPath + ": " + why;
+        if (made)
+            ::unlink(temporary.c_str());
         return false;
+    };
+    // Without blocking and without following a link: a FIFO or a link in the temporary's place
+    // neither holds the run up nor sends the picture elsewhere.
+    const int fd = ::open(temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return fail(std::strerror(errno), false);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(temporary.string() + " is in the way and is not a regular file", false);
     }
+    std::size_t done = 0;
+    int why = 0;
+    while (done < bytes.size() && why == 0) {
+        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote > 0)
+            done += static_cast<std::size_t>(wrote);
+        else if (wrote == 0 || errno != EINTR)
+            why = wrote == 0 ? EIO : errno;
+    }
+    if (::close(fd) != 0 && why == 0)
+        why = errno;
+    if (why != 0)
+        return fail(std::strerror(why), true);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail(std::strerror(errno), true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "device/script.h"
 
 #include "device/keys.h"
+#include "device/screen.h"
 
 #include <charconv>
 #include <vector>
@@ -62,6 +63,34 @@ bool EndsWithPng(std::string_view path) {
     for (char& c : extension)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return extension == ".png";
+}
+
+// "device screen WxH os-version N": the device the script is for, by the options that make one
+// (either or both, in any order).
+ParsedLine ParseDeviceCommand(const std::vector<std::string_view>& args) {
+    if (args.empty() || args.size() % 2 != 0)
+        return Error("device needs what the script is for: screen 240x320|480x640, os-version 4|5");
+    ScriptCommand command;
+    command.kind = CommandKind::DeviceCheck;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const std::string_view setting = args[i];
+        const std::string_view value = args[i + 1];
+        if (setting == "screen" && command.screenWidth == 0) {
+            const auto mode = ParseScreenMode(value);
+            if (!mode)
+                return Error("device screen must be 240x320 or 480x640");
+            command.screenWidth = mode->width;
+            command.screenHeight = mode->height;
+        } else if (setting == "os-version" && command.osMajorVersion == 0) {
+            if (value != "4" && value != "5")
+                return Error("device os-version must be 4 or 5");
+            command.osMajorVersion = static_cast<DWORD>(value[0] - '0');
+        } else {
+            return Error("unknown device setting \"" + std::string(setting) +
+                         "\"; use screen and os-version, each once");
+        }
+    }
+    return Command(command);
 }
 
 ParsedLine ParseKeyCommand(CommandKind kind, std::string_view name,
@@ -210,6 +239,8 @@ ParsedLine ParseScriptLine(std::string_view line) {
                          "\"; use windows, menu, focus, tree or dialog");
         return Command(command);
     }
+    if (name == "device")
+        return ParseDeviceCommand(args);
     return Error("unknown command \"" + std::string(name) + "\"");
 }
 

@@ -9,7 +9,21 @@
 
 namespace device {
 
-enum class CommandKind { Press, Down, Up, Hold, Type, Tap, TapHold, Drag, Wait, Run, Shot, Dump };
+enum class CommandKind {
+    Press,
+    Down,
+    Up,
+    Hold,
+    Type,
+    Tap,
+    TapHold,
+    Drag,
+    Wait,
+    Run,
+    Shot,
+    Dump,
+    DeviceCheck
+};
 enum class DumpKind { Windows, Menu, Focus, Tree, Dialog };
 
 struct ScriptCommand {
@@ -20,6 +34,9 @@ struct ScriptCommand {
     int x2 = 0, y2 = 0;  // where a drag is lifted
     std::string text;    // type (UTF-8), run (UTF-8), shot (host path)
     DumpKind dump = DumpKind::Windows;
+    // device: the screen and the system version the script is for; 0 where the line names none.
+    int screenWidth = 0, screenHeight = 0;
+    DWORD osMajorVersion = 0;
 };
 
 // Longest wait or hold a script may ask for: one day of device time.

@@ -31,6 +31,27 @@ std::string LineError(int line, const std::string& why) {
     return "line " + std::to_string(line) + ": " + why;
 }
 
+// Why a device line does not hold on this device, naming the options the script needs, or
+// nothing when it holds.
+std::string MissingOptions(const ScriptCommand& command, const DeviceConfig& config) {
+    std::string needed;
+    std::string present;
+    if (command.screenWidth != 0 && (command.screenWidth != config.screen.width ||
+                                     command.screenHeight != config.screen.height)) {
+        needed += " --screen " + std::to_string(command.screenWidth) + "x" +
+                  std::to_string(command.screenHeight);
+        present += " --screen " + std::to_string(config.screen.width) + "x" +
+                   std::to_string(config.screen.height);
+    }
+    if (command.osMajorVersion != 0 && command.osMajorVersion != config.osMajorVersion) {
+        needed += " --os-version " + std::to_string(command.osMajorVersion);
+        present += " --os-version " + std::to_string(config.osMajorVersion);
+    }
+    if (needed.empty())
+        return {};
+    return "this script needs" + needed + " (this device has" + present + "); run it with" + needed;
+}
+
 } // namespace
 
 bool ScriptRunner::Execute(const ScriptCommand& command, std::string& error) {
@@ -118,6 +139,13 @@ bool ScriptRunner::Execute(const ScriptCommand& command, std::string& error) {
             break;
         }
         out_.flush();
+        break;
+    case CommandKind::DeviceCheck:
+        if (const std::string missing = MissingOptions(command, device_.Config());
+            !missing.empty()) {
+            error = missing;
+            return false;
+        }
         break;
     }
     device_.WaitUntilIdle();

@@ -726,7 +726,8 @@ int RunWindow(const device::Options& options) {
                 device::SessionRecorder recorder;
                 bool recording = false;
                 if (options.record) {
-                    if (recorder.Open(*options.record, kernel::Now(), error))
+                    if (recorder.Open(*options.record, config.screen, config.osMajorVersion,
+                                      kernel::Now(), error))
                         recording = true;
                     else
                         std::fprintf(stderr, "talvo-device: %s\n", error.c_str());

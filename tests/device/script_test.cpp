@@ -2,13 +2,17 @@
 #include "tests/device/device_fixture.h"
 
 #include "device/dump.h"
+#include "device/headless.h"
 #include "device/keys.h"
+#include "device/screen.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit.h"
 #include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
 #include "platform/window/window_manager.h"
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -99,6 +103,36 @@ TEST(ScriptParseTest, MistakesSayWhy) {
     }
 }
 
+TEST(ScriptParseTest, TheDeviceLineNamesTheScreenAndTheSystemVersion) {
+    const auto both = device::ParseScriptLine("device os-version 4 screen 480x640").command;
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->kind, device::CommandKind::DeviceCheck);
+    EXPECT_EQ(both->screenWidth, 480);
+    EXPECT_EQ(both->screenHeight, 640);
+    EXPECT_EQ(both->osMajorVersion, 4u);
+    const auto screenOnly = device::ParseScriptLine("device screen 240x320").command;
+    ASSERT_TRUE(screenOnly);
+    EXPECT_EQ(screenOnly->osMajorVersion, 0u) << "a version it does not name is not checked";
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"device", "device needs what the script is for"},
+        {"device screen", "device needs what the script is for"},
+        {"device screen 100x100", "device screen must be 240x320 or 480x640"},
+        {"device os-version 6", "device os-version must be 4 or 5"},
+        {"device colour red", "unknown device setting \"colour\""},
+        {"device screen 480x640 screen 240x320", "unknown device setting \"screen\""},
+    };
+    for (const Case& c : cases) {
+        const device::ParsedLine parsed = device::ParseScriptLine(c.line);
+        EXPECT_FALSE(parsed.command) << c.line;
+        EXPECT_NE(parsed.error.find(c.error), std::string::npos)
+            << c.line << " gave: " << parsed.error;
+    }
+}
+
 TEST(KeyNameTest, NamesLettersDigitsAndNumbers) {
     EXPECT_EQ(device::ParseKeyName("SoftLeft"), 0x70);
     EXPECT_EQ(device::ParseKeyName("action"), 0x0D);
@@ -159,6 +193,71 @@ TEST_F(DeviceTest, ADragAcrossAWordSelectsItAndDumpFocusShowsTheSelection) {
     // A drag back from the end of "Batch" past its start selects the same word.
     EXPECT_NE(Run("drag " + at(9) + " " + at(4) + "\ndump focus\n").find(" sel=4,9 "),
               std::string::npos);
+}
+
+TEST_F(DeviceTest, ADeviceLineStopsTheRunOnlyOnADeviceUnlikeTheOneItNames) {
+    Boot();
+    std::ostringstream out;
+    std::ostringstream messages;
+    std::istringstream same("device screen 240x320 os-version 5\n");
+    EXPECT_EQ(device::RunScript(*device, same, true, out, messages).exitCode, 0);
+    std::istringstream other("device screen 240x320 os-version 4\npress softright\n");
+    const device::ScriptOutcome outcome = device::RunScript(*device, other, true, out, messages);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.error, "line 1: this script needs --os-version 4 (this device has "
+                             "--os-version 5); run it with --os-version 4");
+    EXPECT_FALSE(JournalHas("Contacts.lnk")) << "nothing after the device line runs";
+}
+
+// A file the user named that cannot be written or read: the message names that file, once, and
+// says why as the system does, never a temporary name of ours.
+TEST(HostFileMessageTest, AShotThatCannotBeWrittenNamesItsFileAndWhy) {
+    testing_support::TempDir folder;
+    std::filesystem::create_directory(folder.Path() / "taken.png");
+    struct Case {
+        std::filesystem::path file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {folder.Path() / "no such folder" / "x.png", "No such file or directory"},
+        {folder.Path() / "taken.png", "Is a directory"},
+    };
+    const gdi::PixelBuffer frame(4, 4, 0xFFFFFF);
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(device::WritePng(frame, c.file.string(), error)) << c.file;
+        EXPECT_EQ(error, "cannot write " + c.file.string() + ": " + c.why);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename(), "taken.png") << "left behind: " << entry.path();
+}
+
+TEST(HostFileMessageTest, AScriptFileThatCannotBeReadIsNamedWithWhy) {
+    testing_support::TempDir folder;
+    const auto fifo = folder.Path() / "fifo.script";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path script;
+        const char* why;
+    };
+    const Case cases[] = {
+        {folder.Path() / "nofile.script", "No such file or directory"},
+        {folder.Path(), "Is a directory"},
+        // Refused as it is, rather than waiting for something to write to it.
+        {fifo, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        device::Options options;
+        options.headless = true;
+        options.folder = folder.Path() / "device";
+        options.script = c.script.string();
+        std::ostringstream out;
+        std::ostringstream messages;
+        EXPECT_EQ(device::RunHeadless(options, out, messages), 1) << c.script;
+        EXPECT_EQ(messages.str(), "talvo-device: cannot read the script " + c.script.string() +
+                                      ": " + c.why + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "device")) << "nothing was booted";
 }
 
 TEST_F(DeviceTest, DumpsOfAQuietDeviceSayNone) {
