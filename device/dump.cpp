@@ -310,6 +310,8 @@ std::string DumpMenus() {
                 out += " open";
             if (!entry.visible)
                 out += " hidden";
+            if (entry.kind == menus::EntryKind::OwnerDraw)
+                out += " drawn=" + Quoted(WideToUtf8(entry.DrawnTextsJoined()));
             out += "\n";
         }
     }

@@ -60,7 +60,28 @@ void KeepMono(const Target& target, IntRect area) {
     }
 }
 
+// Adds a text to the DC's log; box is in buffer coordinates.
+void LogText(const DcObject& dc, const Target& target, std::u16string_view text,
+             const IntRect& box) {
+    if (text.empty())
+        return;
+    dc.textLog->push_back(DrawnText{std::u16string(text),
+                                    RECT{box.left - target.offsetX, box.top - target.offsetY,
+                                         box.right - target.offsetX, box.bottom - target.offsetY}});
+}
+
 } // namespace
+
+bool gdi::SetTextLog(HDC dc, TextLog* log) {
+    auto lock = Lock();
+    DcObject* state = FindDc(dc);
+    if (!state) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    state->textLog = log;
+    return true;
+}
 
 HFONT CreateFontIndirectW(const LOGFONTW* font) {
     if (!font) {
@@ -108,6 +129,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         box.top = area.bottom - height;
     box.right = box.left + width;
     box.bottom = box.top + height;
+    if (state->textLog)
+        LogText(*state, target, line, box);
     if (!(format & DT_NOCLIP))
         box = box.Intersect(area);
     if (state->bkMode == OPAQUE)
@@ -211,6 +234,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     const int left = x + target.offsetX, top = y + target.offsetY;
     const IntRect cell{left, top, left + text::MeasureText(font, line, nullptr),
                        top + text::Metrics(font).height};
+    if (state->textLog)
+        LogText(*state, target, line, cell);
     if (state->bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
         Target clipped = target;
         clipped.clip = clip;

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/pixel_buffer.h"
+#include "platform/gdi/text_log.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,6 +83,8 @@ struct DcObject : Object {
     COLORREF bkColour = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     POINT position{0, 0};
+    // Where the texts drawn through the DC are recorded; null, as almost always, records nothing.
+    TextLog* textLog = nullptr;
 };
 
 // All GDI state sits behind one mutex: the calls are short, and a single lock keeps selection,

@@ -182,8 +182,24 @@ void MenuCanvas::ResetDc() {
     SetBkMode(dc_, TRANSPARENT);
 }
 
+// What the owner drew over the entry's box. An owner that draws beyond its box (into its
+// neighbour's) does not lend that text to this entry.
+std::vector<WideStr> MenuCanvas::TextsWithin(const RECT& rect) {
+    std::vector<WideStr> texts;
+    for (gdi::DrawnText& drawn : textLog_) {
+        const RECT& box = drawn.box;
+        const bool overlaps = box.left < rect.right && rect.left < box.right &&
+                              box.top < rect.bottom && rect.top < box.bottom;
+        if (overlaps)
+            texts.push_back(std::move(drawn.text));
+    }
+    textLog_.clear();
+    return texts;
+}
+
 void MenuCanvas::DrawEntry(HWND owner, HMENU menu, const Item& item, const LevelLayout& layout,
-                           const RECT& rect, bool selected, UINT action) {
+                           const RECT& rect, bool selected, UINT action,
+                           std::vector<WideStr>& ownerTexts) {
     const COLORREF background = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU);
     COLORREF text = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (item.IsGrayed())
@@ -204,7 +220,12 @@ void MenuCanvas::DrawEntry(HWND owner, HMENU menu, const Item& item, const Level
         DRAWITEMSTRUCT draw{ODT_MENU, 0,     static_cast<UINT>(item.CommandId()),
                             action,   state, reinterpret_cast<HWND>(menu),
                             dc_,      rect,  item.data};
+        // The texts are recorded so that the menu's inspection can name what the entry shows.
+        textLog_.clear();
+        gdi::SetTextLog(dc_, &textLog_);
         SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+        gdi::SetTextLog(dc_, nullptr);
+        ownerTexts = TextsWithin(rect);
         // Whatever the owner left selected is put back, so the next entry starts alike.
         ResetDc();
         return;

@@ -1,6 +1,7 @@
 // Inside the menus: measuring a menu's entries and drawing them into the menu's bitmap.
 #pragma once
 
+#include "platform/gdi/text_log.h"
 #include "platform/menus/menu_model.h"
 
 #include <vector>
@@ -49,16 +50,20 @@ public:
     HDC Dc() const { return dc_; }
 
     // Draws one entry at rect: text entries and separators in the menu colours, owner-drawn
-    // entries by the owner (WM_DRAWITEM with action).
+    // entries by the owner (WM_DRAWITEM with action). For an owner-drawn entry, ownerTexts
+    // receives the texts the owner drew into rect, in drawing order; it is left alone otherwise.
     void DrawEntry(HWND owner, HMENU menu, const Item& item, const LevelLayout& layout,
-                   const RECT& rect, bool selected, UINT action);
+                   const RECT& rect, bool selected, UINT action, std::vector<WideStr>& ownerTexts);
 
 private:
     void ResetDc();
+    std::vector<WideStr> TextsWithin(const RECT& rect);
 
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previousBitmap_ = nullptr;
+    // The texts of the owner's drawing request in progress; kept to reuse its storage.
+    gdi::TextLog textLog_;
 };
 
 // The strips with arrows above and below the entries of a menu taller than the screen.

@@ -99,6 +99,8 @@ std::string FormatOpenMenus() {
                 line += " open";
             if (!entry.visible)
                 line += " hidden";
+            if (entry.kind == EntryKind::OwnerDraw)
+                line.append(" drawn=").append(Quoted(entry.DrawnTextsJoined()));
             out += line + "\n";
         }
     }

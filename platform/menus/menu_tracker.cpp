@@ -513,9 +513,14 @@ void Tracker::DrawEntry(Level& level, int position) {
     const RECT rect{0, top, level.layout->width, top + box.height};
     const bool first = !level.drawn[static_cast<std::size_t>(position)];
     level.drawn[static_cast<std::size_t>(position)] = true;
-    level.canvas.DrawEntry(owner_, level.menu, level.items[static_cast<std::size_t>(position)],
-                           *level.layout, rect, position == level.highlight,
-                           first ? ODA_DRAWENTIRE : ODA_SELECT);
+    const Item& item = level.items[static_cast<std::size_t>(position)];
+    std::vector<WideStr> texts;
+    level.canvas.DrawEntry(owner_, level.menu, item, *level.layout, rect,
+                           position == level.highlight, first ? ODA_DRAWENTIRE : ODA_SELECT, texts);
+    if (!item.IsOwnerDraw())
+        return;
+    // The latest drawing replaces what the entry showed before (a highlight, a new look).
+    Locked([&] { level.ownerTexts[position] = std::move(texts); });
 }
 
 void Tracker::DrawVisible(Level& level) {
@@ -689,6 +694,8 @@ void Tracker::Describe(std::vector<OpenLevel>& out) const {
                                               : EntryKind::String;
             entry.type = item.type;
             entry.text = item.IsOwnerDraw() ? WideStr() : item.text;
+            if (auto drawn = level.ownerTexts.find(p); drawn != level.ownerTexts.end())
+                entry.drawnTexts = drawn->second;
             entry.itemData = item.data;
             entry.id = item.CommandId();
             entry.submenu = item.submenu;

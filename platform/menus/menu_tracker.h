@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace menus::detail {
@@ -41,6 +42,9 @@ struct Level {
     int canvasTop = 0; // the menu row at the bitmap's first row
     int canvasHeight = 0;
     std::vector<bool> drawn; // entries drawn into the bitmap so far
+    // The texts each owner-drawn entry showed when it was last drawn, by position; only the
+    // entries drawn so far have one, which keeps a long menu from paying for all of its entries.
+    std::unordered_map<int, std::vector<WideStr>> ownerTexts;
     int highlight = -1;
     // Menus taller than the screen show the bitmap rows from scroll, viewHeight of them, between
     // two arrow strips.

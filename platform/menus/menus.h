@@ -174,7 +174,8 @@ HMENU LoadMenuIndirectW(const MenuTemplate* menuTemplate);
 //     OBJ_BITMAP), item rectangles are in that bitmap's coordinates, and the owner may read the
 //     pixels back with GetPixel. Items are drawn when they first come into view. A menu taller
 //     than 16384 pixels, the tallest bitmap, is drawn into a bitmap of that height that holds the
-//     part of the menu around what is shown;
+//     part of the menu around what is shown. The texts the owner draws into the item's rectangle
+//     with DrawTextW or ExtTextOutW are kept for inspection (OpenEntry::drawnTexts);
 //   WM_MENUCHAR (low word of wParam the character, high word MF_POPUP, lParam the menu) for a
 //     typed character that matches no "&" mnemonic of a text entry, in menus that hold an
 //     owner-drawn item. Answers: MNC_EXECUTE chooses the item at the low word (or opens its
@@ -231,6 +232,20 @@ struct OpenEntry {
     bool open = false;   // its submenu is open: the next level
     bool visible = true; // false while scrolled out of a tall menu
     RECT rect{};         // screen coordinates, where it is drawn (or would be)
+    // Owner-drawn entries: the texts the owner drew in the entry's box when it last drew it, in
+    // drawing order, as passed to DrawTextW or ExtTextOutW. Empty before the entry is first drawn.
+    std::vector<WideStr> drawnTexts;
+
+    // drawnTexts joined by one space, as the dumps show them.
+    WideStr DrawnTextsJoined() const {
+        WideStr joined;
+        for (std::size_t i = 0; i < drawnTexts.size(); ++i) {
+            if (i > 0)
+                joined += u' ';
+            joined += drawnTexts[i];
+        }
+        return joined;
+    }
 };
 
 struct OpenLevel {
@@ -251,13 +266,14 @@ std::vector<OpenLevel> OpenMenus();
 //     0 string "Preview" id=40015 x=1 y=204 w=118 h=20 highlighted
 //     1 separator x=1 y=224 w=118 h=8
 //     2 popup "Other" id=0xc00008 x=1 y=232 w=118 h=20 open
-//     3 ownerdraw data=0x1f40 id=0x55aa10 x=1 y=252 w=118 h=20 grayed
-//     4 ownerdraw+popup data=17 id=0xc0000c x=1 y=272 w=118 h=20
+//     3 ownerdraw data=0x1f40 id=0x55aa10 x=1 y=252 w=118 h=20 grayed drawn="3 Calculator"
+//     4 ownerdraw+popup data=17 id=0xc0000c x=1 y=272 w=118 h=20 drawn="4 Games"
 // Owner-drawn separators and pop-ups are "ownerdraw+separator" and "ownerdraw+popup".
 // Flags after the rectangle, in this order when present: highlighted, grayed, checked, open (its
-// submenu is the next level), hidden (scrolled out). Text is UTF-8 in double quotes, with
-// quote, backslash and line feed escaped by a backslash; identifiers and item data up to 65535
-// in decimal, larger ones in hexadecimal.
+// submenu is the next level), hidden (scrolled out). Owner-drawn entries end with drawn=, the
+// texts the owner drew in the entry's box (OpenEntry::drawnTexts) joined by one space. Text is
+// UTF-8 in double quotes, with quote, backslash and line feed escaped by a backslash;
+// identifiers and item data up to 65535 in decimal, larger ones in hexadecimal.
 std::string FormatOpenMenus();
 
 } // namespace menus

@@ -109,7 +109,8 @@ TEST_F(OptionsScenario, PagingTakesEffectInTheNextPopup) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("menu level=0 items=2 "), std::string::npos) << run.out;
     // The last entry is the "More" pop-up, whose data is a small number instead of a tree node.
-    EXPECT_NE(run.out.find("item 1 ownerdraw+popup data=1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("item 1 ownerdraw+popup data=1 drawn=\"0 More\"\n"), std::string::npos)
+        << run.out;
 }
 
 TEST_F(OptionsScenario, ARefusedOkKeepsTheDialogOpenAndTheRegistryAsItWas) {

@@ -366,6 +366,8 @@ TEST_F(DeviceTest, DumpMenuListsTheOpenMenusLevelByLevel) {
         dump.find("  item 2 popup text=\"Games\" highlighted open\nmenu level=1 items=1 rect="),
         std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("\n  item 0 ownerdraw data=17 grayed\n"), std::string::npos) << dump;
+    // Its owner draws no text.
+    EXPECT_NE(dump.find("\n  item 0 ownerdraw data=17 grayed drawn=\"\"\n"), std::string::npos)
+        << dump;
     EXPECT_EQ(Run("press back\npress back\ndump menu\n"), "menu none\n");
 }

@@ -309,6 +309,52 @@ TEST(TalvoScenarioTest, TheSoftKeyMenuIsDrawnWholeOverTheSoftKeyBar) {
     EXPECT_EQ(differing, 0) << "of " << right - left - 2 << " pixels of the menu's bottom edge";
 }
 
+// An owner-drawn menu shows in `dump menu` what each entry drew, so that a script finds every
+// caption there, in the default look and in a skin's, with the row numbers the look draws.
+TEST(TalvoScenarioTest, DumpMenuNamesTheCaptionOfEveryOwnerDrawnEntryInEachLook) {
+    const std::string menuFile =
+        RightMenu(Command(u"Calculator", u"\\Windows\\calc.exe") + Record(2, u"") +
+                  Record(1, u"Games") + Command(u"Solitaire", u"\\Windows\\solitaire.exe") +
+                  Command(u"Chess", u"\\Windows\\chess.exe") + Word(0) +
+                  Command(u"Say \"hi\"", u"\\Windows\\hi.exe"));
+    // The dump without data= and rect=, which the look and the build decide; with or without
+    // the row numbers before the captions.
+    const auto expected = [](bool numbered) {
+        const auto drawn = [numbered](const char* number, const std::string& caption) {
+            return " drawn=\"" + (numbered ? std::string(number) + " " : "") + caption + "\"\n";
+        };
+        return "menu level=0 items=4\n"
+               "  item 0 ownerdraw" +
+               drawn("1", "Calculator") +
+               "  item 1 ownerdraw+separator drawn=\"\"\n"
+               "  item 2 ownerdraw+popup highlighted open" +
+               drawn("2", "Games") + "  item 3 ownerdraw" + drawn("3", "Say \\\"hi\\\"") +
+               "menu level=1 items=2\n"
+               "  item 0 ownerdraw highlighted" +
+               drawn("1", "Solitaire") + "  item 1 ownerdraw" + drawn("2", "Chess");
+    };
+    // The default look and Ember number the rows; Ledger's skin turns the numbers off.
+    const struct {
+        std::string skin; // empty for the default look
+        bool numbered;
+    } cases[] = {{"", true}, {"Ember", true}, {"Ledger", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skin);
+        const TalvoDevice device(c.skin.empty()
+                                     ? ""
+                                     : "\"SkinName\"=\"\\\\Program Files\\\\Talvo\\\\skins\\\\" +
+                                           c.skin + ".cfg\"\n");
+        ASSERT_NO_FATAL_FAILURE(InstallRightMenu(device, menuFile));
+        // Games highlighted (the separator is passed over) and opened.
+        const ProgramRun run = device.Run("wait 1000\npress softright\nwait 300\n"
+                                          "press down\npress down\npress right\ndump menu\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string dump =
+            std::regex_replace(run.out, std::regex(" (data|rect)=[0-9a-fx,]+"), "");
+        EXPECT_EQ(dump, expected(c.numbered)) << run.out;
+    }
+}
+
 TEST(TalvoScenarioTest, ASecondStartEndsWithZeroAndShowsNoWindow) {
     const TalvoDevice device;
     const ProgramRun run = device.Run("wait 1000\n"
@@ -515,7 +561,7 @@ TEST(TalvoScenarioTest, TheDemoToursTheMenuItsSubmenuAndTheEditorAndAddsAnEntry)
     ASSERT_EQ(dumps.size(), 9u) << run.out;
     // "Programs" (the third entry) is open, with its four entries.
     EXPECT_TRUE(Contains(dumps[1], "\n  item 2 ownerdraw+popup ") &&
-                Contains(dumps[1], " highlighted open\n") &&
+                Contains(dumps[1], " highlighted open drawn=\"3 Programs\"\n") &&
                 Contains(dumps[1], "\nmenu level=1 items=4 "))
         << dumps[1];
     EXPECT_TRUE(Contains(dumps[2], "\n    node text=\"Programs\" image=1 ")) << dumps[2];

@@ -177,6 +177,69 @@ TEST_F(MenuTest, AMenuTallerThanTheTallestBitmapIsDrawnThroughAPartOfIt) {
     DestroyMenu(menu);
 }
 
+// The lines of a text, without their line ends.
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+TEST_F(MenuTest, TheInspectionNamesTheTextsEachOwnerDrawnEntryLastDrewInItsBox) {
+    HMENU menu = OwnerDrawnMenu(3);
+    AppendMenuW(menu, MF_STRING, 200, u"Plain");
+    Log().draw = [](const DRAWITEMSTRUCT& draw) {
+        RECT box = draw.rcItem;
+        switch (draw.itemData) {
+        case 0x11: {
+            // Both text calls count; the highlighted entry draws another caption.
+            DrawTextW(draw.hDC, u"1", -1, &box, DT_SINGLELINE | DT_VCENTER);
+            const std::u16string_view caption =
+                (draw.itemState & ODS_SELECTED) ? u"Calculator!" : u"Calculator";
+            ExtTextOutW(draw.hDC, box.left + 20, box.top + 2, 0, nullptr, caption.data(),
+                        static_cast<UINT>(caption.size()), nullptr);
+            break;
+        }
+        case 0x22: {
+            // Text in the next entry's box and a measurement are not this entry's.
+            RECT below{box.left, box.bottom + 2, box.right, box.bottom + 20};
+            DrawTextW(draw.hDC, u"Stray", -1, &below, DT_SINGLELINE);
+            RECT measured = box;
+            DrawTextW(draw.hDC, u"Measured", -1, &measured, DT_CALCRECT);
+            DrawTextW(draw.hDC, u"Say \"hi\"", -1, &box, DT_SINGLELINE);
+            break;
+        }
+        default:
+            break; // no text at all
+        }
+    };
+    Then([&] {
+        const auto level = menus::OpenMenus().at(0);
+        EXPECT_EQ(level.entries[0].drawnTexts, (std::vector<WideStr>{u"1", u"Calculator"}));
+        EXPECT_EQ(level.entries[1].drawnTexts, (std::vector<WideStr>{u"Say \"hi\""}));
+        EXPECT_TRUE(level.entries[2].drawnTexts.empty());
+        EXPECT_TRUE(level.entries[3].drawnTexts.empty()) << "a text entry";
+        Press(VK_DOWN);
+    });
+    std::string text;
+    Then([&] {
+        EXPECT_EQ(menus::OpenMenus().at(0).entries[0].drawnTexts,
+                  (std::vector<WideStr>{u"1", u"Calculator!"}))
+            << "the highlight's drawing replaces the first";
+        text = menus::FormatOpenMenus();
+        Press(VK_ESCAPE);
+    });
+    Track(menu);
+    const std::vector<std::string> lines = TextLines(text);
+    ASSERT_EQ(lines.size(), 5u) << text;
+    EXPECT_TRUE(lines[1].ends_with(" highlighted drawn=\"1 Calculator!\"")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(" drawn=\"Say \\\"hi\\\"\"")) << lines[2];
+    EXPECT_TRUE(lines[3].ends_with(" drawn=\"\"")) << lines[3];
+    EXPECT_EQ(lines[4].find("drawn="), std::string::npos) << lines[4];
+    DestroyMenu(menu);
+}
+
 struct MenuCharCase {
     BYTE key;
     LRESULT answer;
