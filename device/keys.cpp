@@ -18,14 +18,32 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys{
-    NamedKey{"softleft", VK_TSOFT1}, NamedKey{"softright", VK_TSOFT2},
-    NamedKey{"up", VK_UP},           NamedKey{"down", VK_DOWN},
-    NamedKey{"left", VK_LEFT},       NamedKey{"right", VK_RIGHT},
-    NamedKey{"action", VK_RETURN},   NamedKey{"back", VK_ESCAPE},
-    NamedKey{"volup", VK_TVOLUMEUP}, NamedKey{"voldown", VK_TVOLUMEDOWN},
-    NamedKey{"record", VK_TRECORD},  NamedKey{"app1", VK_APP1},
-    NamedKey{"app2", VK_APP2},       NamedKey{"app3", VK_APP3},
+    NamedKey{"softleft", VK_TSOFT1},
+    NamedKey{"softright", VK_TSOFT2},
+    NamedKey{"up", VK_UP},
+    NamedKey{"down", VK_DOWN},
+    NamedKey{"left", VK_LEFT},
+    NamedKey{"right", VK_RIGHT},
+    NamedKey{"action", VK_RETURN},
+    NamedKey{"back", VK_ESCAPE},
+    NamedKey{"volup", VK_TVOLUMEUP},
+    NamedKey{"voldown", VK_TVOLUMEDOWN},
+    NamedKey{"record", VK_TRECORD},
+    NamedKey{"app1", VK_APP1},
+    NamedKey{"app2", VK_APP2},
+    NamedKey{"app3", VK_APP3},
     NamedKey{"app4", VK_APP4},
+    // The keys of the device's keyboard beside its letters and digits.
+    NamedKey{"shift", VK_SHIFT},
+    NamedKey{"ctrl", VK_CONTROL},
+    NamedKey{"tab", VK_TAB},
+    NamedKey{"space", VK_SPACE},
+    NamedKey{"home", VK_HOME},
+    NamedKey{"end", VK_END},
+    NamedKey{"pageup", VK_PRIOR},
+    NamedKey{"pagedown", VK_NEXT},
+    NamedKey{"insert", VK_INSERT},
+    NamedKey{"delete", VK_DELETE},
 };
 
 // What each application button starts when nothing holds it.

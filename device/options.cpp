@@ -72,6 +72,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
                 else
                     error = "--os-version must be 4 or 5";
             }
+        } else if (Is(argument, "--scale")) {
+            if (auto value = OptionValue(arguments, i, "--scale", error)) {
+                if (value->size() == 1 && (*value)[0] >= '1' && (*value)[0] <= '8')
+                    options.scale = (*value)[0] - '0';
+                else
+                    error = "--scale must be a whole number from 1 to 8";
+            }
         } else if (Is(argument, "--clock")) {
             if (auto value = OptionValue(arguments, i, "--clock", error)) {
                 if (*value == "real")
@@ -85,6 +92,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
             error = "unknown option \"" + argument + "\"";
         }
     }
+    if (error.empty() && options.scale && options.headless)
+        error = "--scale sizes the window; a headless run has none";
     if (error.empty() && options.record && options.headless)
         error = "--record writes down a session in the window; a headless run already has its "
                 "script";
@@ -93,7 +102,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     return R"(usage: talvo-device [--device DIR] [--headless] [--script FILE|-] [--screen 240x320|480x640]
-                    [--os-version 4|5] [--clock real|virtual] [--record FILE]
+                    [--os-version 4|5] [--clock real|virtual] [--record FILE] [--scale N]
 
 The emulated Pocket PC. Without --headless, and with a display, it opens a window (real clock);
 otherwise it runs headless (virtual clock) and reads a script from FILE or, with - or without
@@ -109,9 +118,11 @@ otherwise it runs headless (virtual clock) and reads a script from FILE or, with
   --record FILE         write what is done in the window to FILE as a script that
                         --headless --script FILE replays with the same --screen and
                         --os-version (its first lines say so); F12's screenshots become shot lines
+  --scale N             the window's pixels per device pixel, 1 to 8 (default: the largest
+                        whole factor that fits the display)
   --help                this text
 
-Keys in the window:
+Keys in the window (each button below the screen shows its key while the pointer is on it):
   F1 / F2               left / right soft key
   arrow keys, Enter     the D-pad and its action button
   Escape, Backspace     Back
@@ -119,15 +130,19 @@ Keys in the window:
   F10                   record
   F3 F4 F5 F8           application buttons 1 to 4
   F9                    the F9 key
-  other typing          typed into the focused control
+  A-Z, 0-9, keypad 0-9  the device's letter and digit keys, typing their characters
+  Tab Space Home End Page Up/Down Insert Delete Shift Ctrl
+                        the device's keys of the same names
+  other typing          typed into the focused control as characters
   F12                   screenshot into DIR/screenshots/
-  mouse                 the stylus (hold the button for tap-and-hold); the soft-key bar and the
-                        buttons below the screen can be clicked
+  mouse                 the stylus (hold the button for tap-and-hold, drag to select text); the
+                        soft-key bar and the buttons below the screen can be clicked
 
 Script commands, one a line, each once the device is idle; # starts a comment:
   press KEY | down KEY | up KEY | hold KEY MS
                         KEY: softleft softright up down left right action back volup voldown
-                        record app1..app4, a letter or digit, or a virtual-key number
+                        record app1..app4 shift ctrl tab space home end pageup pagedown insert
+                        delete, a letter or digit, or a virtual-key number
   type TEXT             the rest of the line (blanks at its end too), typed into the focused
                         control
   tap X Y | taphold X Y the stylus at a screen pixel

@@ -19,6 +19,7 @@ struct Options {
     DWORD osMajorVersion = 5;
     std::optional<kernel::ClockMode> clock;      // unset: real for the window, virtual headless
     std::optional<std::filesystem::path> record; // the window's session written as a script
+    std::optional<int> scale; // the window's whole scale; unset: the largest that fits
     bool help = false;
 };
 

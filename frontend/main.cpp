@@ -33,37 +33,41 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The buttons below the screen, three rows of five, as the device's case has them.
+// The buttons below the screen, three rows of five, as the device's case has them, each with the
+// PC key that presses it, which the button shows while the pointer is on it.
 struct CaseButton {
     const WCHAR* label;
+    const WCHAR* pcKey;
     BYTE virtualKey;
 };
 constexpr int kButtonColumns = 5;
 constexpr int kButtonRows = 3;
 constexpr int kButtonRowHeight = 22; // at 96 dpi
 constexpr std::array<CaseButton, kButtonColumns * kButtonRows> kCaseButtons{{
-    {u"Soft 1", VK_TSOFT1},
-    {u"App 1", VK_APP1},
-    {u"\u25B2", VK_UP},
-    {u"App 2", VK_APP2},
-    {u"Soft 2", VK_TSOFT2},
-    {u"\u25C0", VK_LEFT},
-    {u"App 3", VK_APP3},
-    {u"OK", VK_RETURN},
-    {u"App 4", VK_APP4},
-    {u"\u25B6", VK_RIGHT},
-    {u"Vol -", VK_TVOLUMEDOWN},
-    {u"Vol +", VK_TVOLUMEUP},
-    {u"\u25BC", VK_DOWN},
-    {u"Rec", VK_TRECORD},
-    {u"Back", VK_ESCAPE},
+    {u"Soft 1", u"F1", VK_TSOFT1},
+    {u"App 1", u"F3", VK_APP1},
+    {u"\u25B2", u"Up", VK_UP},
+    {u"App 2", u"F4", VK_APP2},
+    {u"Soft 2", u"F2", VK_TSOFT2},
+    {u"\u25C0", u"Left", VK_LEFT},
+    {u"App 3", u"F5", VK_APP3},
+    {u"OK", u"Enter", VK_RETURN},
+    {u"App 4", u"F8", VK_APP4},
+    {u"\u25B6", u"Right", VK_RIGHT},
+    {u"Vol -", u"F7", VK_TVOLUMEDOWN},
+    {u"Vol +", u"F6", VK_TVOLUMEUP},
+    {u"\u25BC", u"Down", VK_DOWN},
+    {u"Rec", u"F10", VK_TRECORD},
+    {u"Back", u"Esc", VK_ESCAPE},
 }};
 
-// PC keys and the device keys they stand for.
+// PC keys and the device keys they stand for, beside the letters, the digits and the keypad's
+// digits (DeviceKeyOf).
 struct KeyMapping {
     SDL_Keycode key;
     BYTE virtualKey;
@@ -78,10 +82,40 @@ constexpr std::array kKeyMappings{
     KeyMapping{SDLK_F10, VK_TRECORD},   KeyMapping{SDLK_F3, VK_APP1},
     KeyMapping{SDLK_F4, VK_APP2},       KeyMapping{SDLK_F5, VK_APP3},
     KeyMapping{SDLK_F8, VK_APP4},       KeyMapping{SDLK_F9, VK_F9},
+    KeyMapping{SDLK_TAB, VK_TAB},       KeyMapping{SDLK_SPACE, VK_SPACE},
+    KeyMapping{SDLK_HOME, VK_HOME},     KeyMapping{SDLK_END, VK_END},
+    KeyMapping{SDLK_DELETE, VK_DELETE}, KeyMapping{SDLK_INSERT, VK_INSERT},
+    KeyMapping{SDLK_PAGEUP, VK_PRIOR},  KeyMapping{SDLK_PAGEDOWN, VK_NEXT},
+    KeyMapping{SDLK_LSHIFT, VK_SHIFT},  KeyMapping{SDLK_RSHIFT, VK_SHIFT},
+    KeyMapping{SDLK_LCTRL, VK_CONTROL}, KeyMapping{SDLK_RCTRL, VK_CONTROL},
 };
+
+// The device key a PC key presses, or none. Letters and digits press the device's letter and
+// digit keys (the layout's letter, as the key is labelled); the keypad's digits press the same
+// digit keys, whatever the state of Num Lock, since the device has no keypad of its own.
+std::optional<BYTE> DeviceKeyOf(const SDL_Keysym& keysym) {
+    if (keysym.scancode >= SDL_SCANCODE_KP_1 && keysym.scancode <= SDL_SCANCODE_KP_9)
+        return static_cast<BYTE>('1' + (keysym.scancode - SDL_SCANCODE_KP_1));
+    if (keysym.scancode == SDL_SCANCODE_KP_0)
+        return static_cast<BYTE>('0');
+    if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
+        return static_cast<BYTE>('A' + (keysym.sym - SDLK_a));
+    if (keysym.sym >= SDLK_0 && keysym.sym <= SDLK_9)
+        return static_cast<BYTE>('0' + (keysym.sym - SDLK_0));
+    for (const KeyMapping& mapping : kKeyMappings)
+        if (mapping.key == keysym.sym)
+            return mapping.virtualKey;
+    return std::nullopt;
+}
+
+bool IsModifierKey(BYTE virtualKey) {
+    return virtualKey == VK_SHIFT || virtualKey == VK_CONTROL;
+}
 
 // How long the mouse button must stay down for a tap-and-hold, in host milliseconds.
 constexpr Uint32 kHoldMillis = 600;
+// How far the pointer may move, in device pixels, while the button is down for a tap.
+constexpr int kDragSlop = 2;
 
 // The SDL window as a screen back end: the device's frame above its buttons, scaled by a whole
 // factor so that pixels stay crisp. A 240x320 picture needs no GPU: the frame is copied into
@@ -102,15 +136,17 @@ public:
 
     // Makes the hidden window and its surface; SDL calls only, so that it may run while the
     // device boots.
-    bool Open(std::string& error) {
+    // With a scale, the window is that many times the device's size; without, the largest whole
+    // factor that fits the display.
+    bool Open(const std::string& title, std::optional<int> chosen, std::string& error) {
         SDL_DisplayMode display{};
-        int scale = 1;
-        if (Sdl().GetDesktopDisplayMode(0, &display) == 0) {
+        int scale = chosen.value_or(1);
+        if (!chosen && Sdl().GetDesktopDisplayMode(0, &display) == 0) {
             while ((scale + 1) * width_ <= display.w * 9 / 10 &&
                    (scale + 1) * (height_ + panelHeight_) <= display.h * 9 / 10)
                 ++scale;
         }
-        window_ = Sdl().CreateWindow("talvo-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_ = Sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      width_ * scale, (height_ + panelHeight_) * scale,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
@@ -130,29 +166,26 @@ public:
         return true;
     }
 
-    // The buttons are drawn once, with the device's own text so that they match its look.
+    // The buttons are drawn with the device's own text, so that they match its look: all of
+    // them once, and one again when the pointer comes onto it or leaves it.
     void DrawPanel() {
-        gdi::PixelBuffer panel(width_, panelHeight_, 0x303848);
-        HDC dc = gdi::CreateSurfaceDC(&panel, POINT{0, 0}, panel.Bounds());
-        {
-            device::Font font(10, true);
-            device::Selection select(dc, font.Get());
-            const int rowHeight = window::Scaled(kButtonRowHeight);
-            for (int i = 0; i < static_cast<int>(kCaseButtons.size()); ++i) {
-                const int column = i % kButtonColumns;
-                const int row = i / kButtonColumns;
-                const RECT cell{column * width_ / kButtonColumns, row * rowHeight,
-                                (column + 1) * width_ / kButtonColumns, (row + 1) * rowHeight};
-                const RECT face{cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2};
-                device::FillColour(dc, face, RGB(88, 96, 116));
-                device::DrawLine(dc, kCaseButtons[static_cast<std::size_t>(i)].label, face,
-                                 DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(240, 240, 240));
-            }
+        for (int i = 0; i < static_cast<int>(kCaseButtons.size()); ++i)
+            DrawButton(i, false);
+    }
+
+    // Shows the PC key of the button under the pointer (-1: none) instead of its label. On the
+    // window's thread, once the window is shown.
+    void HoverButton(int button) {
+        if (button == hovered_)
+            return;
+        const int left = std::exchange(hovered_, button);
+        for (const int i : {left, button}) {
+            if (i < 0)
+                continue;
+            DrawButton(i, i == button);
+            if (shown_)
+                Copy(ButtonCell(i));
         }
-        DeleteDC(dc);
-        for (int y = 0; y < panelHeight_; ++y)
-            std::memcpy(canvas_.Row(height_ + y), panel.Row(y),
-                        static_cast<std::size_t>(width_) * 4);
     }
 
     ~SdlScreen() override {
@@ -206,6 +239,7 @@ public:
         return y < placed_.y || y >= placed_.y + placed_.h ? -1 : (y - placed_.y) / scale_;
     }
     int PanelTop() const { return height_; }
+    int Width() const { return width_; }
     SDL_Window* Window() const { return window_; }
     // The case button under a point of the panel (device pixels), or -1.
     int ButtonAt(int x, int y) const {
@@ -217,6 +251,36 @@ public:
     }
 
 private:
+    // A button's cell on the canvas, in device pixels.
+    SDL_Rect ButtonCell(int i) const {
+        const int column = i % kButtonColumns;
+        const int row = i / kButtonColumns;
+        const int rowHeight = window::Scaled(kButtonRowHeight);
+        const int left = column * width_ / kButtonColumns;
+        const int right = (column + 1) * width_ / kButtonColumns;
+        return SDL_Rect{left, height_ + row * rowHeight, right - left, rowHeight};
+    }
+
+    void DrawButton(int i, bool hovered) {
+        const SDL_Rect cell = ButtonCell(i);
+        gdi::PixelBuffer face(cell.w, cell.h, 0x303848);
+        HDC dc = gdi::CreateSurfaceDC(&face, POINT{0, 0}, face.Bounds());
+        {
+            device::Font font(10, true);
+            device::Selection select(dc, font.Get());
+            const RECT inner{2, 2, cell.w - 2, cell.h - 2};
+            const CaseButton& button = kCaseButtons[static_cast<std::size_t>(i)];
+            device::FillColour(dc, inner, hovered ? RGB(120, 132, 160) : RGB(88, 96, 116));
+            device::DrawLine(dc, hovered ? button.pcKey : button.label, inner,
+                             DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                             hovered ? RGB(255, 255, 200) : RGB(240, 240, 240));
+        }
+        DeleteDC(dc);
+        for (int y = 0; y < cell.h; ++y)
+            std::memcpy(canvas_.Row(cell.y + y) + cell.x, face.Row(y),
+                        static_cast<std::size_t>(cell.w) * 4);
+    }
+
     // The largest whole scale that fits the window, centred.
     void Place(int windowWidth, int windowHeight) {
         const int total = height_ + panelHeight_;
@@ -253,6 +317,8 @@ private:
     // A frame waits in the canvas; the window shows the canvas.
     bool framed_ = false;
     bool shown_ = false;
+    // The button showing its PC key, or -1.
+    int hovered_ = -1;
 };
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& folder) {
@@ -408,6 +474,13 @@ private:
             OnKey(event.key);
             break;
         case SDL_TEXTINPUT:
+            // The character of a key the device typed itself.
+            if (!dropText_.empty()) {
+                const bool same = dropText_ == event.text.text;
+                dropText_.clear();
+                if (same)
+                    break;
+            }
             for (const WCHAR c : Utf8ToWide(event.text.text)) {
                 if (recorder_)
                     recorder_->Type(c, kernel::Now());
@@ -422,7 +495,12 @@ private:
             if (event.button.button == SDL_BUTTON_LEFT)
                 OnMouseUp(screen_.DeviceX(event.button.x), screen_.DeviceY(event.button.y));
             break;
+        case SDL_MOUSEMOTION:
+            OnMouseMove(screen_.DeviceX(event.motion.x), screen_.DeviceY(event.motion.y));
+            break;
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                screen_.HoverButton(-1);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 screen_.Show();
@@ -432,6 +510,11 @@ private:
         }
     }
 
+    // A PC key that is a device key goes down and up on the device, which makes its character
+    // itself, as the device's message translation does; the character the PC typed for the same
+    // key is then dropped. When the PC's keyboard types something else for the key than the
+    // device's would (another layout, a shifted digit), the PC's character is typed alone and
+    // the key does not reach the device, so that nothing is typed twice.
     void OnKey(const SDL_KeyboardEvent& key) {
         const bool down = key.type == SDL_KEYDOWN;
         if (key.keysym.sym == SDLK_F12) {
@@ -439,16 +522,57 @@ private:
                 Screenshot();
             return;
         }
-        for (const KeyMapping& mapping : kKeyMappings) {
-            if (mapping.key != key.keysym.sym)
-                continue;
-            // A held key's repeats go down again, on the device and in the recording alike.
-            if (down)
-                KeyDown(mapping.virtualKey);
-            else
-                KeyUp(mapping.virtualKey);
+        const auto code = static_cast<std::size_t>(key.keysym.scancode);
+        if (code >= keyHeld_.size())
+            return;
+        if (!down) {
+            const BYTE held = std::exchange(keyHeld_[code], 0);
+            if (held == kTypedOnly || held == 0)
+                return;
+            if (IsModifierKey(held) && --modifierCount_[held == VK_SHIFT] > 0)
+                return;
+            KeyUp(held);
             return;
         }
+        const std::optional<BYTE> virtualKey = DeviceKeyOf(key.keysym);
+        if (!virtualKey)
+            return;
+        if (IsModifierKey(*virtualKey)) {
+            // Both shift keys hold the one shift of the device; a held modifier does not repeat.
+            if (key.repeat || keyHeld_[code] != 0)
+                return;
+            keyHeld_[code] = *virtualKey;
+            if (modifierCount_[*virtualKey == VK_SHIFT]++ == 0)
+                KeyDown(*virtualKey);
+            return;
+        }
+        if (keyHeld_[code] == kTypedOnly)
+            return;
+        const bool control = modifierCount_[0] > 0;
+        const WCHAR typed =
+            control ? WCHAR{0} : window::CharacterOfKey(*virtualKey, modifierCount_[1] > 0);
+        if (typed >= 0x20) {
+            // SDL queues the key's text right behind the key itself.
+            if (const std::optional<std::string> text = FollowingText()) {
+                if (*text != WideToUtf8(WideStr(1, typed))) {
+                    keyHeld_[code] = kTypedOnly;
+                    return;
+                }
+                dropText_ = *text;
+            }
+        }
+        keyHeld_[code] = *virtualKey;
+        // A held key's repeats go down again, on the device and in the recording alike.
+        KeyDown(*virtualKey);
+    }
+
+    // The text of the text event right behind the key event just taken, if that is what follows.
+    static std::optional<std::string> FollowingText() {
+        SDL_Event next{};
+        if (Sdl().PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) != 1 ||
+            next.type != SDL_TEXTINPUT)
+            return std::nullopt;
+        return std::string(next.text.text);
     }
 
     void KeyDown(BYTE virtualKey) {
@@ -480,6 +604,26 @@ private:
         stylusTime_ = Sdl().GetTicks();
     }
 
+    void OnMouseMove(int x, int y) {
+        screen_.HoverButton(x < 0 || y < 0 ? -1 : screen_.ButtonAt(x, y));
+        if (!stylusDown_ || held_)
+            return;
+        const int lastRow = screen_.PanelTop() - 1;
+        x = std::clamp(x, 0, screen_.Width() - 1);
+        y = std::clamp(y < 0 ? lastRow : y, 0, lastRow);
+        // The stylus goes down where the button did once the pointer has moved off that point:
+        // a stroke, which an edit box takes as a selection. A shaky tap stays a tap.
+        if (!dragging_) {
+            if (std::abs(x - stylusX_) <= kDragSlop && std::abs(y - stylusY_) <= kDragSlop)
+                return;
+            dragging_ = true;
+            device_.StylusDown(stylusX_, stylusY_);
+        }
+        device_.StylusMove(x, y);
+        dragX_ = x;
+        dragY_ = y;
+    }
+
     void OnMouseUp(int x, int y) {
         if (pressedButton_ >= 0) {
             KeyUp(kCaseButtons[static_cast<std::size_t>(pressedButton_)].virtualKey);
@@ -491,6 +635,12 @@ private:
         stylusDown_ = false;
         if (held_)
             return;
+        if (std::exchange(dragging_, false)) {
+            if (recorder_)
+                recorder_->Drag(stylusX_, stylusY_, dragX_, dragY_, kernel::Now());
+            device_.StylusUp(dragX_, dragY_);
+            return;
+        }
         // A script's tap lifts the stylus where it went down: the recording keeps that point.
         if (recorder_)
             recorder_->Tap(stylusX_, stylusY_, kernel::Now());
@@ -500,7 +650,7 @@ private:
     }
 
     void CheckHold() {
-        if (!stylusDown_ || held_ || Sdl().GetTicks() - stylusTime_ < kHoldMillis)
+        if (!stylusDown_ || held_ || dragging_ || Sdl().GetTicks() - stylusTime_ < kHoldMillis)
             return;
         held_ = true;
         if (recorder_)
@@ -525,9 +675,21 @@ private:
     SdlScreen& screen_;
     const FrameWaker& waker_;
     device::SessionRecorder* recorder_;
+    // The device key each PC key (by scan code) holds down, kTypedOnly for a key whose character
+    // was typed without it, 0 for none.
+    static constexpr BYTE kTypedOnly = 0xFF;
+    std::array<BYTE, SDL_NUM_SCANCODES> keyHeld_{};
+    // How many PC keys hold the device's control [0] and shift [1] keys.
+    std::array<int, 2> modifierCount_{};
+    // The text event to drop: the character of the key the device was just given.
+    std::string dropText_;
     int pressedButton_ = -1;
     bool stylusDown_ = false;
     bool held_ = false;
+    // A stroke: the stylus went down on the device and follows the pointer.
+    bool dragging_ = false;
+    int dragX_ = 0;
+    int dragY_ = 0;
     int stylusX_ = 0;
     int stylusY_ = 0;
     Uint32 stylusTime_ = 0;
@@ -585,6 +747,11 @@ void PrepareSdlHints() {
     // an OpenGL texture: for a 240x320 picture a GL context only costs start-up time and threads.
     Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // Without a Wayland display named, SDL's Wayland driver would still try the default one and
+    // its library print an error of its own when there is no session folder; the window then
+    // needs an X display, and says so once when there is none.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY"))
+        Sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
 // The device's boot, on a thread of its own, while SDL loads, starts and makes the window on the
@@ -650,6 +817,15 @@ private:
     std::thread thread_;
 };
 
+// The window's title names the device folder and the screen, so that two devices side by side
+// can be told apart.
+std::string WindowTitle(const device::Options& options) {
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(options.folder, ignored);
+    return "talvo-device - " + (absolute.empty() ? options.folder : absolute).string() + " (" +
+           std::to_string(options.screen.width) + "x" + std::to_string(options.screen.height) + ")";
+}
+
 int RunWindow(const device::Options& options) {
     PrepareSdlEnvironment();
     device::DeviceConfig config;
@@ -688,7 +864,13 @@ int RunWindow(const device::Options& options) {
         display.Close();
         if (started != 0) {
             boot.Cancel();
-            ReportNoDisplay(Sdl().GetError());
+            const char* named = std::getenv("DISPLAY");
+            if (!named || !*named)
+                ReportNoDisplay("DISPLAY is not set");
+            else if (!display.Answered())
+                ReportNoDisplay(std::string("the X display ") + named + " does not answer");
+            else
+                ReportNoDisplay(Sdl().GetError());
             return 1;
         }
         const char* current = Sdl().GetCurrentVideoDriver();
@@ -702,7 +884,17 @@ int RunWindow(const device::Options& options) {
         }
         boot.Go();
         std::string error;
-        const bool opened = screen.Open(error);
+        // The recording's place is checked before the window opens, so that a session is not
+        // done in vain.
+        device::SessionRecorder recorder;
+        if (options.record && !recorder.Open(*options.record, config.screen, config.osMajorVersion,
+                                             kernel::Now(), error)) {
+            std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
+            boot.Finish();
+            Sdl().Quit();
+            return 1;
+        }
+        const bool opened = screen.Open(WindowTitle(options), options.scale, error);
         const device::BootResult result = boot.Finish();
         if (!opened) {
             std::fprintf(stderr, "talvo-device: cannot open the window: %s\n", error.c_str());
@@ -723,16 +915,8 @@ int RunWindow(const device::Options& options) {
                 std::printf("talvo-device: running the device in %s\n",
                             options.folder.string().c_str());
                 std::fflush(stdout);
-                device::SessionRecorder recorder;
-                bool recording = false;
-                if (options.record) {
-                    if (recorder.Open(*options.record, config.screen, config.osMajorVersion,
-                                      kernel::Now(), error))
-                        recording = true;
-                    else
-                        std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
-                }
-                if (!options.record || recording) {
+                const bool recording = recorder.IsOpen();
+                {
                     WindowFrontend frontend(device, screen, *waker,
                                             recording ? &recorder : nullptr);
                     code = frontend.Run();

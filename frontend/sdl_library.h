@@ -28,6 +28,7 @@
     X(RegisterEvents)                                                                              \
     X(PushEvent)                                                                                   \
     X(PollEvent)                                                                                   \
+    X(PeepEvents)                                                                                  \
     X(WaitEvent)                                                                                   \
     X(WaitEventTimeout)                                                                            \
     X(StartTextInput)                                                                              \

@@ -108,9 +108,14 @@ void NoteKeyState(ThreadQueue& queue, const MSG& msg) {
     if (!down && msg.message != WM_KEYUP && msg.message != WM_SYSKEYUP)
         return;
     auto& keys = queue.keyDown;
-    keys[msg.wParam & 0xFF] = down;
-    keys[VK_SHIFT] = keys[VK_LSHIFT] || keys[VK_RSHIFT] || (msg.wParam == VK_SHIFT && down);
-    keys[VK_CONTROL] = keys[VK_LCONTROL] || keys[VK_RCONTROL] || (msg.wParam == VK_CONTROL && down);
+    const auto key = static_cast<BYTE>(msg.wParam & 0xFF);
+    keys[key] = down;
+    // The generic shift and control keys follow their left and right keys when those are
+    // sent, and keep their own state when they are sent themselves, as the keyboard does.
+    if (key == VK_LSHIFT || key == VK_RSHIFT)
+        keys[VK_SHIFT] = keys[VK_LSHIFT] || keys[VK_RSHIFT];
+    if (key == VK_LCONTROL || key == VK_RCONTROL)
+        keys[VK_CONTROL] = keys[VK_LCONTROL] || keys[VK_RCONTROL];
 }
 
 std::optional<MSG> TryTakeMessage(ThreadQueue& queue, HWND window, UINT filterMin, UINT filterMax,
@@ -397,10 +402,7 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
-namespace {
-
-// The character a key gives with the shift state, or 0 for keys without one.
-WCHAR CharacterOfKey(UINT vk, bool shift) {
+WCHAR window::CharacterOfKey(UINT vk, bool shift) {
     if (vk >= 'A' && vk <= 'Z')
         return static_cast<WCHAR>(shift ? vk : vk + ('a' - 'A'));
     if (vk >= '0' && vk <= '9') {
@@ -442,8 +444,6 @@ WCHAR CharacterOfKey(UINT vk, bool shift) {
         return 0;
     }
 }
-
-} // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || msg->message != WM_KEYDOWN)

@@ -154,6 +154,9 @@ void StylusTapAndHold(int x, int y);
 
 // Types one character into the focused window of the foreground thread (WM_CHAR).
 void TypeCharacter(WCHAR character);
+// The character the device's keyboard gives a key with the shift state, as TranslateMessage
+// makes it, or 0 for a key that makes none.
+WCHAR CharacterOfKey(UINT virtualKey, bool shift);
 
 // Filters that see each key event of keybd_event after the hotkeys and before the key goes to
 // the foreground thread, in the order they were added; one returning true takes the key. The

@@ -1,9 +1,11 @@
 // The talvo-device program itself: a headless run from a script, and the window under Xvfb.
 #include "platform/gdi/picture.h"
+#include "tests/device/device_window.h"
 #include "tests/support/device_run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <poll.h>
@@ -79,6 +81,8 @@ TEST(TalvoDeviceTest, BadOptionsAndHelp) {
     const TalvoDevice device;
     EXPECT_EQ(device.Run("", {"--screen", "100x100"}).exitCode, 2);
     EXPECT_EQ(device.Run("", {"--os-version", "6"}).exitCode, 2);
+    EXPECT_EQ(device.Run("", {"--scale", "2"}).exitCode, 2) << "a headless run has no window";
+    EXPECT_EQ(RunProgram({.arguments = {device.Binary().string(), "--scale", "0"}}).exitCode, 2);
     EXPECT_EQ(RunProgram({.arguments = {device.Binary().string(), "--help"}}).exitCode, 0);
 }
 
@@ -99,12 +103,14 @@ TEST(TalvoDeviceTest, WithoutADisplayItSaysHowToRunHeadless) {
         SCOPED_TRACE(c.name);
         const TalvoDevice device;
         testing_support::ProgramStart start = device.Start({});
-        start.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        // Without a session folder, a display library's own complaint must not come first.
+        start.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
         start.set = c.set;
         const ProgramRun run = RunProgram(start, std::chrono::seconds(20));
         EXPECT_FALSE(run.timedOut) << "a window no one can see";
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find("no display"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("talvo-device: no display")) << run.err;
+        EXPECT_EQ(run.err.find("no display", 20), std::string::npos) << "said once: " << run.err;
         EXPECT_NE(run.err.find("--headless"), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(device.Folder())) << "the device was not booted";
     }
@@ -129,35 +135,25 @@ TEST(TalvoDeviceTest, AnInvisibleDriverNamedInSdlVideoDriverIsTaken) {
 }
 
 TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
-    const testing_support::VirtualDisplay screen;
-    if (!screen.Ready())
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
-    const std::string display = screen.Variable();
-
     const TalvoDevice device(kKeepTheSoftKeys);
     const auto folder = device.Folder();
-    // The display's client libraries keep some allocations to the end of the program, which a
-    // sanitizer build would report as leaks of talvo-device; they are not looked for here.
-    testing_support::ProgramStart window = device.Start({});
-    window.set = {display, "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
-    BackgroundProgram talvo(window);
-    const auto xdotool = [&screen](std::vector<std::string> arguments) {
-        return screen.Xdotool(std::move(arguments));
+    testing_support::DeviceWindow window(device, {"--scale", "2"});
+    if (!window.DisplayReady())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    // The window is mapped with the device's first complete frame, not before; its title names
+    // the device folder and the screen; it is twice the device's size, as asked.
+    ASSERT_TRUE(window.Ready()) << "no talvo-device window";
+    const testing_support::ProgramRun geometry =
+        window.Display().Xdotool({"getwindowgeometry", window.Id()});
+    EXPECT_NE(geometry.out.find("Geometry: 480x772"), std::string::npos) << geometry.out;
+    const testing_support::ProgramRun title =
+        window.Display().Xdotool({"getwindowname", window.Id()});
+    EXPECT_EQ(title.out, "talvo-device - " + folder.string() + " (240x320)\n");
+    const auto xdotool = [&window](std::vector<std::string> arguments) {
+        return window.Display().Xdotool(std::move(arguments));
     };
-    // The window is mapped with the device's first complete frame, not before.
-    std::string id;
-    ASSERT_TRUE(WaitFor([&] {
-        const ProgramRun search = xdotool({"search", "--onlyvisible", "--name", "^talvo-device$"});
-        id = search.out.substr(0, search.out.find('\n'));
-        return search.exitCode == 0;
-    })) << "no talvo-device window";
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", id}).exitCode, 0);
     // Once the launcher has started at boot (told not to take the soft keys over), the right
     // soft key opens Contacts.
-    ASSERT_TRUE(WaitFor([&] {
-        return ReadHostFile(folder / "journal.jsonl").find("\"cmdline\":\"-startup\"") !=
-               std::string::npos;
-    }));
     ASSERT_EQ(xdotool({"key", "F2"}).exitCode, 0);
     ASSERT_TRUE(WaitFor([&] {
         return ReadHostFile(folder / "journal.jsonl").find("\"app\":\"contacts\"") !=
@@ -190,63 +186,81 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
                 differing += picture->At(x, y) != expected->At(x, y);
     }
     EXPECT_EQ(differing, 0);
-    EXPECT_EQ(talvo.Stop(), 0) << "the window ends with a power off";
+    EXPECT_EQ(window.Stop(), 0) << "the window ends with a power off";
 }
 
 // A session in the window, recorded with --record while xdotool types on it through XTest,
-// replays headless to the same screen: the last screenshot of each, the strips with the clock
-// left out.
-TEST(TalvoDeviceTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSameScreen) {
-    const testing_support::VirtualDisplay screen;
-    if (!screen.Ready())
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
+// replays headless to the same screen, at either screen size: the last screenshot of each, the
+// strips with the clock left out.
+class RecordedSession : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordedSession, ReplaysHeadlessToTheSameScreen) {
+    const int scale = GetParam();
+    const std::string size = scale == 1 ? "240x320" : "480x640";
     const TalvoDevice device;
     const auto script = device.HostFile("session.script");
-    testing_support::ProgramStart window = device.Start({"--record", script.string()});
-    window.set = {screen.Variable(), "SDL_VIDEODRIVER=x11",
-                  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
-    BackgroundProgram talvo(window);
-    std::string id;
-    ASSERT_TRUE(WaitFor([&] {
-        const ProgramRun search =
-            screen.Xdotool({"search", "--onlyvisible", "--name", "^talvo-device$"});
-        id = search.out.substr(0, search.out.find('\n'));
-        return search.exitCode == 0;
-    })) << "no talvo-device window";
-    ASSERT_EQ(screen.Xdotool({"windowfocus", "--sync", id}).exitCode, 0);
-    ASSERT_TRUE(WaitFor(
-        [&] { return device.Journal().find("\"cmdline\":\"-startup\"") != std::string::npos; }));
-    // The right soft key's menu, its "Talvo Editor"; Edit, "Insert Popup"; a caption typed;
-    // a screenshot. Each key waits for the device to show its answer, as a person would.
+    testing_support::DeviceWindow window(device, {"--record", script.string(), "--screen", size});
+    if (!window.DisplayReady())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    ASSERT_TRUE(window.Ready()) << "no talvo-device window";
+    // The right soft key's menu, its "Talvo Editor"; Edit, "Insert Popup"; a caption typed, its
+    // letters, digit and blanks as keys and its dash as a character alone; a screenshot. Each
+    // key waits for the device to show its answer, as a person would.
     const auto journalGrows = [&](const std::vector<std::string>& keys) {
         const std::size_t before = device.Journal().size();
-        for (const std::string& key : keys)
-            ASSERT_EQ(screen.Xdotool({"key", "--delay", "200", key}).exitCode, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        window.Keys(keys, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_GT(device.Journal().size(), before);
     };
     journalGrows({"F2", "Down", "Return"});
     journalGrows({"F2", "Down", "Down", "Return"});
-    ASSERT_EQ(screen.Xdotool({"type", "--delay", "50", "Games 2 "}).exitCode, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(screen.Xdotool({"key", "F12"}).exitCode, 0);
+    window.Type("Games-2 ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    window.Keys({"F12"});
     const auto windowShot = device.Folder() / "screenshots" / "shot-1.png";
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(windowShot); }));
-    EXPECT_EQ(talvo.Stop(), 0);
+    EXPECT_EQ(window.Stop(), 0);
     ASSERT_TRUE(std::filesystem::exists(script)) << "no recording";
     const std::string recorded = ReadHostFile(script);
-    EXPECT_NE(recorded.find("\ntype Games 2 \n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\npress a\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\ntype -\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\nshot shot-1.png\n"), std::string::npos) << recorded;
 
+    // The replay is run with the command the recording's header gives, on a device folder of
+    // its own.
     const TalvoDevice replay;
-    const ProgramRun run = replay.RunFile(script);
+    const std::string prefix = "#   talvo-device ";
+    const std::size_t header = recorded.find(prefix);
+    ASSERT_NE(header, std::string::npos) << recorded;
+    std::istringstream words(recorded.substr(header + prefix.size(),
+                                             recorded.find('\n', header) - header - prefix.size()));
+    testing_support::ProgramStart command{.arguments = {TalvoDevice::Binary().string()},
+                                          .folder = replay.Host()};
+    for (std::string word; words >> word;) {
+        if (word == "DIR")
+            word = replay.Folder().string();
+        else if (word == script.filename().string())
+            word = script.string();
+        command.arguments.push_back(word);
+    }
+    EXPECT_NE(std::find(command.arguments.begin(), command.arguments.end(), size),
+              command.arguments.end())
+        << recorded;
+    const ProgramRun run = RunProgram(command);
     ASSERT_EQ(run.exitCode, 0) << run.err << recorded;
     const auto expected = gdi::DecodePicture(ReadHostFile(windowShot), nullptr);
     const auto replayed = gdi::DecodePicture(ReadHostFile(replay.HostFile("shot-1.png")), nullptr);
     ASSERT_TRUE(expected && replayed);
+    ASSERT_EQ(expected->Width(), 240 * scale);
+    ASSERT_EQ(replayed->Width(), 240 * scale);
     int differing = 0;
-    for (int y = 26; y < 294; ++y)
-        for (int x = 0; x < 240; ++x)
+    for (int y = 26 * scale; y < 294 * scale; ++y)
+        for (int x = 0; x < 240 * scale; ++x)
             differing += expected->At(x, y) != replayed->At(x, y);
     EXPECT_EQ(differing, 0) << recorded;
 }
+
+INSTANTIATE_TEST_SUITE_P(TalvoDeviceTest, RecordedSession, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param == 1 ? std::string("Small") : std::string("Large");
+                         });

@@ -158,15 +158,21 @@ TEST_F(WindowTest, TranslatedLettersArriveAsCharacters) {
     EXPECT_EQ(heard.Lines(), (std::vector<std::string>{"keydown 65", "char 97", "keyup 65"}));
 
     // The key state is the one of the message being handled, not of the keys sent since:
-    // Shift is let go before the letter is handled, yet the letter was typed with it.
-    heard.Clear();
-    keybd_event(VK_LSHIFT, 0, 0, 0);
-    keybd_event('A', 0, 0, 0);
-    keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
-    keybd_event(VK_LSHIFT, 0, KEYEVENTF_KEYUP, 0);
-    Pump();
-    EXPECT_EQ(heard.Lines(), (std::vector<std::string>{"keydown 160 shift", "keydown 65 shift",
-                                                       "char 65", "keyup 65", "keyup 160"}));
+    // Shift is let go before the letter is handled, yet the letter was typed with it; the
+    // left shift key and the generic one alike.
+    for (const BYTE shift : {VK_LSHIFT, VK_SHIFT}) {
+        SCOPED_TRACE(static_cast<int>(shift));
+        const std::string code = std::to_string(shift);
+        heard.Clear();
+        keybd_event(shift, 0, 0, 0);
+        keybd_event('A', 0, 0, 0);
+        keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+        keybd_event(shift, 0, KEYEVENTF_KEYUP, 0);
+        Pump();
+        EXPECT_EQ(heard.Lines(),
+                  (std::vector<std::string>{"keydown " + code + " shift", "keydown 65 shift",
+                                            "char 65", "keyup 65", "keyup " + code}));
+    }
     DestroyWindow(window);
 }
 
