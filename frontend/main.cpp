@@ -884,19 +884,18 @@ int RunWindow(const device::Options& options) {
         }
         boot.Go();
         std::string error;
-        // The recording's place is checked before the window opens, so that a session is not
-        // done in vain.
-        device::SessionRecorder recorder;
-        if (options.record && !recorder.Open(*options.record, config.screen, config.osMajorVersion,
-                                             kernel::Now(), error)) {
-            std::fprintf(stderr, "talvo-device: %s\n", error.c_str());
-            boot.Finish();
-            Sdl().Quit();
-            return 1;
-        }
         const bool opened = screen.Open(WindowTitle(options), options.scale, error);
         const device::BootResult result = boot.Finish();
-        if (!opened) {
+        // The recording's place is checked before the window is shown, so that a session is not
+        // done in vain; its time starts with the booted device's clock.
+        device::SessionRecorder recorder;
+        std::string recordError;
+        const bool refused = opened && result.ok && options.record &&
+                             !recorder.Open(*options.record, config.screen, config.osMajorVersion,
+                                            kernel::Now(), recordError);
+        if (refused) {
+            std::fprintf(stderr, "talvo-device: %s\n", recordError.c_str());
+        } else if (!opened) {
             std::fprintf(stderr, "talvo-device: cannot open the window: %s\n", error.c_str());
         } else {
             if (!result.report.empty())

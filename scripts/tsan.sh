@@ -22,7 +22,7 @@ trap 'rm -rf "$logs"' EXIT
 pids=()
 for ((shard = 0; shard < jobs; shard++)); do
   GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard timeout 600 build/tests/device_tests \
-    --gtest_brief=1 --gtest_filter='*Scenario*:DeviceFolderTest.*:TalvoDeviceTest.*' \
+    --gtest_brief=1 --gtest_filter='*Scenario*:DeviceFolderTest.*:TalvoDeviceTest.*:TalvoDeviceTest/*:WindowKeys.*' \
     >"$logs/$shard" 2>&1 &
   pids+=($!)
 done

@@ -189,6 +189,25 @@ TEST(TalvoDeviceTest, TheWindowTakesRealKeysAndItsScreenshotShowsTheDevice) {
     EXPECT_EQ(window.Stop(), 0) << "the window ends with a power off";
 }
 
+// A recording that cannot be made is refused when the window starts, not when the session ends.
+TEST(TalvoDeviceTest, TheWindowRefusesARecordingItCannotMakeBeforeItIsShown) {
+    const testing_support::VirtualDisplay screen;
+    if (!screen.Ready())
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    const TalvoDevice device;
+    std::filesystem::create_directories(device.HostFile("taken"));
+    testing_support::ProgramStart start =
+        device.Start({"--record", device.HostFile("taken").string()});
+    start.set = {screen.Variable(), "SDL_VIDEODRIVER=x11",
+                 "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    const ProgramRun run = RunProgram(start, std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot record the session to " + device.HostFile("taken").string()),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("running the device"), std::string::npos) << run.out;
+}
+
 // A session in the window, recorded with --record while xdotool types on it through XTest,
 // replays headless to the same screen, at either screen size: the last screenshot of each, the
 // strips with the clock left out.
