@@ -46,6 +46,10 @@ bool OpenSdl(std::string& error) {
     return true;
 }
 
+bool SdlOpened() {
+    return opened;
+}
+
 namespace {
 
 // The display number of a local $DISPLAY (":0", ":0.1", "unix:0"), or -1 for one on another

@@ -44,6 +44,8 @@ struct SdlLibrary {
 // Opens SDL2 once and finds every function above; false with the reason when the library is not
 // installed or lacks one of them.
 bool OpenSdl(std::string& error);
+// Whether OpenSdl succeeded.
+bool SdlOpened();
 // The opened library; only after OpenSdl succeeded.
 const SdlLibrary& Sdl();
 
