@@ -26,7 +26,9 @@ constexpr const char* kHelp =
   talvo-menu --help             this text
 
 FILE, TEXT or CSV "-" reads standard input, OUT "-" writes standard output. OUT is
-replaced atomically, and is left as it was when the input is refused.
+replaced atomically, and is left as it was when the input is refused; a symbolic link
+at OUT is followed to the file it names, and an OUT that is neither a regular file nor
+missing (a folder, a FIFO, a device) is refused.
 
 Menu text, one entry a line, two spaces of indentation a level:
   popup "Talvo"
@@ -103,11 +105,21 @@ std::string DamagePlace(const MenuFileReport& report) {
     return place;
 }
 
+// What check and show say of a menu that bytes follow.
+std::string TrailingBytes(const MenuFileReport& report, const ReadMenu& menu) {
+    return "the menu ends at byte " + std::to_string(report.end) + " and " +
+           Plural(report.trailing, "byte follows", "bytes follow") +
+           ", which the program does not read; it keeps all " +
+           Plural(menu.entries.size(), "entry", "entries") +
+           " and drops those bytes when it next saves the menu";
+}
+
 int Show(const std::string& path, std::ostream& out, std::ostream& err) {
     std::string bytes;
     if (!Read(path, bytes, err))
         return kMenuToolRefused;
-    const ReadMenu menu = ReadMenuBytes(BytesOf(bytes));
+    const std::vector<BYTE> data = BytesOf(bytes);
+    const ReadMenu menu = ReadMenuBytes(data);
     out << FormatMenuText(menu.entries);
     if (menu.entries.empty()) {
         err << "talvo-menu: " << Name(path) << " holds no menu"
@@ -117,6 +129,13 @@ int Show(const std::string& path, std::ostream& out, std::ostream& err) {
     if (menu.damaged) {
         err << "talvo-menu: " << Name(path) << " is damaged; shown is what the program keeps of "
             << "it (talvo-menu check tells where)\n";
+        return kMenuToolRefused;
+    }
+    // The reader stops at the menu's end, so only the walk over the bytes sees what follows.
+    const MenuFileReport report = InspectMenuBytes(data);
+    if (report.state == MenuFileReport::State::Trailing) {
+        err << "talvo-menu: " << Name(path) << " is not whole: " << TrailingBytes(report, menu)
+            << '\n';
         return kMenuToolRefused;
     }
     return kMenuToolDone;
@@ -163,11 +182,7 @@ int Check(const std::string& path, std::ostream& out, std::ostream& err) {
         return kMenuToolDone;
     }
     case State::Trailing:
-        out << name << ": not whole: the menu ends at byte " << report.end << " and "
-            << Plural(report.trailing, "byte follows", "bytes follow")
-            << ", which the program does not read; it keeps all "
-            << Plural(menu.entries.size(), "entry", "entries") << " and drops those bytes "
-            << "when it next saves the menu\n";
+        out << name << ": not whole: " << TrailingBytes(report, menu) << '\n';
         return kMenuToolRefused;
     case State::Empty:
         out << name << ": holds no menu (" << Plural(bytes.size(), "byte", "bytes")
@@ -213,9 +228,15 @@ int ImportCsv(const std::string& csvPath, const std::string& outPath, const std:
     return Write(outPath, imported.entries, Name(csvPath), err);
 }
 
-} // namespace
+// Why out did not take the text: the reason its descriptor gave, when it is one.
+std::string OutputFailure(const std::ostream& out) {
+    const auto* host = dynamic_cast<const HostOutput*>(out.rdbuf());
+    if (host && !host->Error().empty())
+        return host->Error();
+    return "cannot write standard output";
+}
 
-int RunMenuTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int RunCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.empty()) {
         err << kUsage;
         return kMenuToolUsage;
@@ -247,4 +268,17 @@ int RunMenuTool(const std::vector<std::string>& arguments, std::ostream& out, st
     }
     err << kUsage;
     return kMenuToolUsage;
+}
+
+} // namespace
+
+int RunMenuTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    const int status = RunCommand(arguments, out, err);
+    // The printed text is the command's result, so a standard output that cannot take it (a full
+    // disk) fails the command, as a failed write of OUT "-" does.
+    if (!out.flush()) {
+        err << "talvo-menu: " << OutputFailure(out) << '\n';
+        return kMenuToolRefused;
+    }
+    return status;
 }

@@ -11,5 +11,6 @@ constexpr int kMenuToolDone = 0;
 constexpr int kMenuToolRefused = 1;
 constexpr int kMenuToolUsage = 2;
 
-// Runs talvo-menu with arguments (the program's name left out), printing to out and err.
+// Runs talvo-menu with arguments (the program's name left out), printing to out and err. Text
+// that out cannot take fails the command (kMenuToolRefused, with the reason on err).
 int RunMenuTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -140,9 +140,14 @@ TEST(MenuToolTest, CheckTellsOfExtraBytesAnEmptyFileAndBytesThatWouldChange) {
 
     const ToolRun trailing = Tool({"check", (folder.Path() / "trailing.menu").string()});
     EXPECT_EQ(trailing.status, kMenuToolRefused);
-    EXPECT_TRUE(Contains(trailing.out, "the menu ends at byte " + std::to_string(whole.size()) +
-                                           " and 4 bytes follow"))
-        << trailing.out;
+    const std::string ends =
+        "the menu ends at byte " + std::to_string(whole.size()) + " and 4 bytes follow";
+    EXPECT_TRUE(Contains(trailing.out, ends)) << trailing.out;
+    // show prints the menu, and says in check's words that the file is not whole.
+    const ToolRun shown = Tool({"show", (folder.Path() / "trailing.menu").string()});
+    EXPECT_EQ(shown.status, kMenuToolRefused);
+    EXPECT_EQ(shown.out, Tool({"show", Corpus("left.menu")}).out);
+    EXPECT_TRUE(Contains(shown.err, "trailing.menu is not whole: " + ends)) << shown.err;
     const ToolRun empty = Tool({"check", (folder.Path() / "empty.menu").string()});
     EXPECT_EQ(empty.status, kMenuToolRefused);
     EXPECT_TRUE(Contains(empty.out, "holds no menu")) << empty.out;
@@ -175,6 +180,15 @@ TEST(MenuToolTest, ImportCsvWritesTheMenuAndTellsWhatItLeftOut) {
     EXPECT_TRUE(Contains(refused.err, "line 1: ^checkout(none) names no ^tag(none)"))
         << refused.err;
     EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+
+    // OUT that is not a regular file is refused, and stays what it was.
+    const std::string pipe = (folder.Path() / "pipe.menu").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const ToolRun fifo = Tool({"import-csv", (folder.Path() / "menu.csv").string(), pipe});
+    EXPECT_EQ(fifo.status, kMenuToolRefused);
+    EXPECT_TRUE(Contains(fifo.err, "cannot write " + pipe + ": it is a named pipe (FIFO)"))
+        << fifo.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(MenuToolTest, AWrongCommandLineOrAMissingFileIsTold) {
@@ -216,6 +230,62 @@ TEST(MenuToolBinaryTest, BuildsAFileAndShowsItAgain) {
     const auto check = testing_support::RunProgram(
         {.arguments = {MenuToolBinary(), "check", Corpus("damaged_size.menu")}});
     EXPECT_EQ(check.exitCode, 1);
+}
+
+// Text that cannot be written is lost, so the command fails, whatever it was printing.
+TEST(MenuToolBinaryTest, AStandardOutputThatCannotBeWrittenFailsTheCommand) {
+    if (!std::filesystem::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const TempDir folder;
+    folder.WriteFile("menu.txt", kMenuText);
+    const std::string whole = std::filesystem::absolute(Corpus("left.menu")).string();
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"show", whole}, {"check", whole}, {"build", "menu.txt", "-"}, {"--help"}}) {
+        SCOPED_TRACE(arguments[0]);
+        std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                            MenuToolBinary().string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto run =
+            testing_support::RunProgram({.arguments = command, .folder = folder.Path()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(Contains(run.err, "talvo-menu: cannot write standard output: No space left"))
+            << run.err;
+    }
+}
+
+// A write that stops part-way, with an error or with the process killed (a file size limit
+// does either), leaves OUT and its folder as they were.
+TEST(MenuToolBinaryTest, AWriteThatStopsPartWayLeavesTheFolderAsItWas) {
+    const TempDir folder;
+    std::string text = "popup \"Talvo\"\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "  command \"Entry " + std::to_string(i) + "\" \"\\Windows\\entry.exe\"\n";
+    folder.WriteFile("menu.txt", text);
+    folder.WriteFile("default.menu", "old bytes");
+    const std::vector<std::string> before = Names(folder.Path());
+
+    struct Stop {
+        const char* how;
+        const char* shell; // run with the binary as $0
+        int exitCode;
+        const char* message;
+    };
+    for (const Stop& stop : {
+             // The limit's signal kills the process in its write.
+             Stop{"killed", "ulimit -f 8; exec \"$0\" build menu.txt default.menu", -1, ""},
+             // With the signal ignored the write fails, and the command says so.
+             Stop{"failed", "trap '' XFSZ; ulimit -f 8; exec \"$0\" build menu.txt default.menu", 1,
+                  "cannot write default.menu: File too large"},
+         }) {
+        SCOPED_TRACE(stop.how);
+        const auto run = testing_support::RunProgram(
+            {.arguments = {"sh", "-c", stop.shell, MenuToolBinary().string()},
+             .folder = folder.Path()});
+        EXPECT_EQ(run.exitCode, stop.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.err, stop.message)) << run.err;
+        EXPECT_EQ(Names(folder.Path()), before);
+        EXPECT_EQ(folder.ReadFile("default.menu"), "old bytes");
+    }
 }
 
 } // namespace
