@@ -50,7 +50,7 @@ struct Options {
     int quietMillis = 60;
     bool coldOnly = false;
     // For a program that starts hidden and is shown by its signal: no first frame is waited for,
-    // only a second for it to be ready.
+    // only for it to be ready (WaitUntilReady).
     bool startsHidden = false;
     bool bare = false;
     std::vector<std::string> command;
@@ -123,7 +123,7 @@ public:
             _exit(127);
         }
         if (options_.startsHidden)
-            Wait(std::chrono::seconds(1));
+            WaitUntilReady();
         const std::optional<Clock::time_point> first =
             options_.startsHidden ? Clock::now() : BurstEnd(std::chrono::seconds(20));
         if (!first) {
@@ -177,6 +177,24 @@ private:
         long long switches = 0;
         long long ticks = 0;
     };
+
+    // A program that starts hidden shows nothing when it is ready, so it is taken to be ready
+    // once it has used no processor time for half a second (its menu loaded, waiting for the
+    // signal); at least one second, at most a minute.
+    void WaitUntilReady() {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::minutes(1);
+        Wait(std::chrono::seconds(1));
+        long long ticks = ReadUsage().ticks;
+        Clock::time_point quietSince = Clock::now();
+        while (Clock::now() < giveUp && MillisBetween(quietSince, Clock::now()) < 500) {
+            Wait(std::chrono::milliseconds(50));
+            const long long now = ReadUsage().ticks;
+            if (now != ticks) {
+                ticks = now;
+                quietSince = Clock::now();
+            }
+        }
+    }
 
     // Context switches of every thread of the process, and its user and system time.
     Usage ReadUsage() const {
