@@ -7,6 +7,7 @@
 #include "platform/controls/control_support.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_layout.h"
+#include "platform/window/dialog.h"
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
@@ -193,19 +194,21 @@ int TextTop(HWND window, const EditState& state) {
     return std::max(0, (static_cast<int>(client.bottom) - state.lineHeight) / 2);
 }
 
-// The boundary nearest to a client x; of two as near, the first.
+// The boundary for a client x: of the two boundaries around it, the first while x is left of
+// the middle of the character between them (rounded down), the second from the middle on.
 std::size_t IndexAt(HWND window, EditState& state, int x) {
     Measure(window, state);
     const int textX = x - TextOrigin(window, state);
     const std::size_t after = FirstBoundaryAtOrPast(state, textX);
     if (after == 0)
         return 0;
-    // The nearest boundary left of textX: the first one at the x of the boundary before after.
+    // The boundary left of textX: the first one at the x of the boundary before after.
     const int beforeX = TextX(state, PreviousBoundary(state.text, after));
     const std::size_t before = FirstBoundaryAtOrPast(state, beforeX);
-    if (after > state.text.size() || textX - beforeX <= TextX(state, after) - textX)
+    if (after > state.text.size())
         return before;
-    return after;
+    const int middle = beforeX + (TextX(state, after) - beforeX) / 2;
+    return textX < middle ? before : after;
 }
 
 // Scrolls sideways so that the caret is inside the box; with the text fitting, not at all.
@@ -365,6 +368,10 @@ void Paste(HWND window, EditState& state) {
         return;
     if (auto text = GetClipboardText())
         ReplaceSelection(window, state, *text, false);
+    else if (state.passwordChar)
+        // A password box cannot show what its selection holds, so a paste always replaces
+        // it, with nothing when the clipboard is empty.
+        DeleteSelection(window, state);
 }
 
 bool Undo(HWND window, EditState& state) {
@@ -459,9 +466,11 @@ LRESULT OnSetReadOnly(HWND window, WPARAM readOnly) {
     return TRUE;
 }
 
+// The client position of a character. The boundary after the last character is no
+// character, so it has no position to give; the box itself finds it with TextX.
 LRESULT OnPosFromChar(HWND window, EditState& state, WPARAM index) {
     Measure(window, state);
-    if (index > state.text.size())
+    if (index >= state.text.size())
         return -1;
     const int x = TextOrigin(window, state) + TextX(state, index);
     return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
@@ -524,6 +533,22 @@ void DeleteForward(HWND window, EditState& state) {
     ReplaceSelection(window, state, WideView(), false);
 }
 
+// Whether a window is one of the dialog manager's, whose window class is "Dialog".
+bool IsDialog(HWND window) {
+    WCHAR className[16] = {0};
+    return window && GetClassNameW(window, className, 16) > 0 &&
+           WideEqualNoCase(className, u"Dialog");
+}
+
+// Up and down have nowhere to go in one line. In a dialog they move the focus to the previous
+// or the next box, as the D-pad moves through a form, and the box that gets the focus has its
+// text selected, as when the dialog manager moves it.
+void MoveFocusInDialog(HWND window, bool previous) {
+    HWND parent = GetParent(window);
+    if (IsDialog(parent))
+        SendMessageW(parent, WM_NEXTDLGCTL, previous ? 1 : 0, 0);
+}
+
 void OnKeyDown(HWND window, EditState& state, WPARAM key) {
     if (IsShift(key)) {
         state.shiftDown = true;
@@ -553,6 +578,10 @@ void OnKeyDown(HWND window, EditState& state, WPARAM key) {
                       state.controlDown ? NextWord(text, state.caret)
                                         : NextBoundary(text, state.caret),
                       extend);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        MoveFocusInDialog(window, key == VK_UP);
         break;
     case VK_HOME:
         MoveCaret(window, state, 0, extend);
@@ -669,13 +698,10 @@ void OnFocus(HWND window, EditState& state, bool focused) {
     NotifyParent(window, focused ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
-LRESULT OnGetDlgCode(LPARAM lParam) {
-    // Up and down stay with the dialog, which moves the focus with them; a single line has
-    // nowhere to go up or down.
-    const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    const bool vertical =
-        msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN);
-    return DLGC_WANTCHARS | DLGC_HASSETSEL | (vertical ? 0 : DLGC_WANTARROWS);
+// The box takes every arrow key, whatever key the dialog manager asks about; up and down it
+// hands on to its dialog itself (OnKeyDown).
+LRESULT OnGetDlgCode() {
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
 }
 
 // Painting.
@@ -787,7 +813,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(s.text.size());
     case WM_GETDLGCODE:
-        return OnGetDlgCode(lParam);
+        return OnGetDlgCode();
     case WM_SETFOCUS:
         OnFocus(window, s, true);
         return 0;
@@ -801,8 +827,9 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         OnKeyUp(s, wParam);
         return 0;
     case WM_CHAR:
+        // A character is answered with 1, whether the box typed it or not.
         OnChar(window, s, wParam);
-        return 0;
+        return 1;
     case WM_LBUTTONDOWN:
         OnStylusDown(window, s, lParam, false);
         return 0;

@@ -523,7 +523,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!s.Valid(row))
             return LB_ERR;
         s.items[static_cast<std::size_t>(row)].data = lParam;
-        return LB_OKAY;
+        return TRUE;
     case LB_FINDSTRING:
         return Find(s, row, reinterpret_cast<LPCWSTR>(lParam), false);
     case LB_FINDSTRINGEXACT:

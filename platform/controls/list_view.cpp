@@ -27,6 +27,9 @@ int CopyOut(LPWSTR buffer, int capacity, const WideStr& text) {
     return static_cast<int>(WideCopy(buffer, static_cast<std::size_t>(capacity), text));
 }
 
+// The width in pixels of a column inserted without one (no LVCF_WIDTH), at every scale.
+constexpr int kDefaultColumnWidth = 10;
+
 // A subitem can be set once a column may show it; subitem 0 always exists.
 bool ValidSubItem(int subItem, std::size_t columns) {
     return subItem == 0 ||
@@ -163,8 +166,7 @@ LRESULT ListView::OnInsertColumn(int index, const LVCOLUMNW* info) {
     Column column;
     if ((info->mask & LVCF_TEXT) && info->pszText)
         column.text = info->pszText;
-    if (info->mask & LVCF_WIDTH)
-        column.width = std::max(info->cx, 0);
+    column.width = (info->mask & LVCF_WIDTH) ? std::max(info->cx, 0) : kDefaultColumnWidth;
     if (info->mask & LVCF_FMT)
         column.format = info->fmt & (LVCFMT_RIGHT | LVCFMT_CENTER);
     column.subItem =
@@ -290,17 +292,21 @@ LRESULT ListView::OnInsertItem(const LVITEMW* item) {
     InvalidateAll();
     NotifyListView(LVN_INSERTITEM, at, 0, 0, 0, data);
     // A state given with the new row goes through the same rules as any other state change,
-    // so that single selection and the one focused row hold.
-    if ((item->mask & LVIF_STATE) && (item->state & item->stateMask)) {
+    // so that single selection and the one focused row hold. A new row has no state to keep,
+    // so the state is taken whole, whatever stateMask says.
+    if ((item->mask & LVIF_STATE) && item->state) {
         const int index = IndexOf(id, at);
         if (index >= 0)
-            ChangeState(index, item->state, item->stateMask, false);
+            ChangeState(index, item->state, item->state, false);
     }
     return at;
 }
 
 LRESULT ListView::OnSetItem(const LVITEMW* item) {
     if (!item || !ValidRow(item->iItem) || !ValidSubItem(item->iSubItem, columns_.size()))
+        return FALSE;
+    // The data belongs to the row, not to one of its subitems: such a change is refused whole.
+    if (item->iSubItem != 0 && (item->mask & LVIF_PARAM))
         return FALSE;
     Row& row = *rows_[static_cast<std::size_t>(item->iItem)];
     const std::uint64_t id = row.id;

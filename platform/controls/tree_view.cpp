@@ -167,7 +167,8 @@ LRESULT TreeView::OnInsertItem(const TVINSERTSTRUCTW* insert) {
         place = Place::First;
     } else if (where == TVI_SORT) {
         place = Place::Sorted;
-    } else if (where && where != TVI_LAST) {
+    } else if (where && where != TVI_LAST && where != TVI_ROOT) {
+        // TVI_ROOT as the place, like null, puts the item last.
         after = items.Find(where);
         if (after == kNoItem)
             return 0;
@@ -246,7 +247,7 @@ void TreeView::DeleteSubtree(ItemIndex root) {
         const ItemIndex leaf = items.FirstLeaf(current);
         const HTREEITEM leafHandle = items.HandleOf(leaf);
         const HTREEITEM upHandle = items.HandleOf(items[leaf].parent);
-        Notify(TVN_DELETEITEMW, 0, leaf, kNoItem);
+        NotifyDeleted(leaf);
         const ItemIndex still = items.Find(leafHandle);
         if (still != kNoItem) {
             if (items[still].firstChild != kNoItem) {
@@ -286,14 +287,10 @@ LRESULT TreeView::OnGetItem(TVITEMW* request) {
         request->iSelectedImage = item.selectedImage;
     if (request->mask & TVIF_PARAM)
         request->lParam = item.param;
-    if (request->mask & TVIF_STATE) {
-        UINT state = item.state;
-        if (index == caret)
-            state |= TVIS_SELECTED;
-        if (index == dropTarget)
-            state |= TVIS_DROPHILITED;
-        request->state = state & request->stateMask;
-    }
+    // The state is filled in for every request: masked by stateMask when TVIF_STATE asks
+    // for it, whole otherwise.
+    const UINT state = StateOf(index);
+    request->state = (request->mask & TVIF_STATE) ? state & request->stateMask : state;
     if (request->mask & TVIF_CHILDREN)
         request->cChildren = items.HasChildren(index) ? 1 : 0;
     return TRUE;
@@ -512,6 +509,9 @@ bool TreeView::Expand(ItemIndex index, UINT action) {
     const bool expanded = items.IsExpanded(index);
     const bool expand = code == TVE_EXPAND || (code == TVE_TOGGLE && !expanded);
     const bool reset = !expand && (action & TVE_COLLAPSERESET);
+    // Collapsing an item that is collapsed already does nothing, and says so.
+    if (!expand && !expanded && !reset)
+        return false;
     const HTREEITEM handle = items.HandleOf(index);
     if (expand != expanded) {
         if (Notify(TVN_ITEMEXPANDINGW, expand ? TVE_EXPAND : TVE_COLLAPSE, kNoItem, index) != 0)
@@ -807,6 +807,31 @@ void TreeView::FillNotifyItem(TVITEMW& record, ItemIndex index) const {
     record.iImage = item.image;
     record.iSelectedImage = item.selectedImage;
     record.lParam = item.param;
+}
+
+UINT TreeView::StateOf(ItemIndex index) const {
+    UINT state = items[index].state;
+    if (index == caret)
+        state |= TVIS_SELECTED;
+    if (index == dropTarget)
+        state |= TVIS_DROPHILITED;
+    return state;
+}
+
+// TVN_DELETEITEMW carries the item's handle and lParam only, which is all that a parent needs
+// to free what the item's data points to.
+void TreeView::NotifyDeleted(ItemIndex index) {
+    HWND parent = GetParent(hwnd);
+    if (!parent)
+        return;
+    NMTREEVIEWW notice{};
+    notice.hdr.hwndFrom = hwnd;
+    notice.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    notice.hdr.code = TVN_DELETEITEMW;
+    notice.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
+    notice.itemOld.hItem = items.HandleOf(index);
+    notice.itemOld.lParam = items[index].param;
+    SendMessageW(parent, WM_NOTIFY, notice.hdr.idFrom, reinterpret_cast<LPARAM>(&notice));
 }
 
 LRESULT TreeView::Notify(UINT code, UINT action, ItemIndex oldItem, ItemIndex newItem) {

@@ -60,7 +60,7 @@ using LPTVITEMW = TVITEMW*;
 
 struct TVINSERTSTRUCTW {
     HTREEITEM hParent;      // TVI_ROOT or null for the top level
-    HTREEITEM hInsertAfter; // TVI_FIRST, TVI_LAST, TVI_SORT or a child of hParent
+    HTREEITEM hInsertAfter; // TVI_FIRST, TVI_LAST (or TVI_ROOT), TVI_SORT or a child of hParent
     TVITEMW item;
 };
 using LPTVINSERTSTRUCTW = TVINSERTSTRUCTW*;
@@ -86,7 +86,8 @@ struct TVHITTESTINFO {
 };
 using LPTVHITTESTINFO = TVHITTESTINFO*;
 
-// TVM_EXPAND actions. TVE_COLLAPSERESET also deletes the children of the collapsed item.
+// TVM_EXPAND actions. TVE_COLLAPSERESET also deletes the children of the collapsed item. A
+// collapse of an item that is already collapsed returns FALSE.
 constexpr UINT TVE_COLLAPSE = 0x0001;
 constexpr UINT TVE_EXPAND = 0x0002;
 constexpr UINT TVE_TOGGLE = 0x0003;

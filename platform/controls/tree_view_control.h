@@ -72,7 +72,11 @@ public:
     bool SelectCaret(ItemIndex index, UINT cause, bool ensureVisible);
     bool Expand(ItemIndex index, UINT action);
     void RevealItem(ItemIndex index);
+    // The item's state as the program reads it: the kept bits with the selection and the drop
+    // target added.
+    UINT StateOf(ItemIndex index) const;
     LRESULT Notify(UINT code, UINT action, ItemIndex oldItem, ItemIndex newItem);
+    void NotifyDeleted(ItemIndex index);
     void FillNotifyItem(TVITEMW& record, ItemIndex index) const;
     void InvalidateAll();
     void InvalidateItem(ItemIndex index);

@@ -111,17 +111,33 @@ void ShowInBuddy(HWND upDown, const UpDownState& state) {
     SetWindowTextW(state.buddy, text);
 }
 
-// A number buddy's text is read back first, so that what the user typed is stepped from.
-void ReadBuddy(HWND upDown, UpDownState& state) {
-    if (!state.buddy || IsListBox(state.buddy) || !HasStyle(upDown, UDS_SETBUDDYINT))
-        return;
+bool InRange(const UpDownState& state, LONG value) {
+    return value >= std::min(state.minimum, state.maximum) &&
+           value <= std::max(state.minimum, state.maximum);
+}
+
+// The position is read back from the buddy the control keeps (UDS_SETBUDDYINT) before it is
+// reported or stepped, so that what the user typed counts: a list's selected row, or the number
+// a buddy's text shows. Without such a buddy, or with a text that is not a whole number within
+// the range ("21st", "", "900" in 0 to 100), the last position stays and false comes back.
+bool ReadBuddy(HWND upDown, UpDownState& state) {
+    if (!state.buddy || !HasStyle(upDown, UDS_SETBUDDYINT))
+        return false;
+    if (IsListBox(state.buddy)) {
+        const LRESULT row = SendMessageW(state.buddy, LB_GETCURSEL, 0, 0);
+        if (row < 0)
+            return false;
+        state.position = static_cast<int>(row);
+        return true;
+    }
     WCHAR text[32] = {0};
     GetWindowTextW(state.buddy, text, 32);
     const WCHAR* end = nullptr;
     const LONG value = WideToLong(text, &end, 10);
-    if (end != text)
-        state.position = std::clamp<int>(value, std::min(state.minimum, state.maximum),
-                                         std::max(state.minimum, state.maximum));
+    if (end == text || *end != 0 || !InRange(state, value))
+        return false;
+    state.position = static_cast<int>(value);
+    return true;
 }
 
 void StepList(HWND upDown, HWND list, int delta) {
@@ -257,6 +273,26 @@ LRESULT BuddyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+// The width of a control made without one: a scroll bar's for two arrows one above the other,
+// two squares of its height for side arrows.
+int DefaultWidth(HWND upDown, int height) {
+    if (!IsHorizontal(upDown))
+        return GetSystemMetrics(SM_CXVSCROLL);
+    return 2 * (height > 0 ? height : GetSystemMetrics(SM_CYHSCROLL));
+}
+
+// A control made with no width gets the default one; one on a buddy's edge got it there.
+void GiveDefaultWidth(HWND upDown) {
+    RECT own;
+    if (!GetWindowRect(upDown, &own) || own.right > own.left)
+        return;
+    POINT origin{own.left, own.top};
+    if (HWND parent = GetParent(upDown))
+        ScreenToClient(parent, &origin);
+    const int height = own.bottom - own.top;
+    MoveWindow(upDown, origin.x, origin.y, DefaultWidth(upDown, height), height, FALSE);
+}
+
 // Puts the control on the buddy's edge; the buddy gives up the room. Bordered neighbours share
 // their touching border line.
 void AlignWithBuddy(HWND upDown, HWND buddy) {
@@ -275,7 +311,7 @@ void AlignWithBuddy(HWND upDown, HWND buddy) {
     const int height = buddyRect.bottom - buddyRect.top;
     int width = ownRect.right - ownRect.left;
     if (width <= 0)
-        width = (style & UDS_HORZ) ? 2 * height : GetSystemMetrics(SM_CXVSCROLL);
+        width = DefaultWidth(upDown, height);
     const int overlap = HasStyle(buddy, WS_BORDER) ? 1 : 0;
     const int remaining = std::max(1, buddyWidth - width + overlap);
     if (style & UDS_ALIGNRIGHT) {
@@ -401,16 +437,11 @@ void OnTimer(HWND upDown, UpDownState& state, WPARAM id) {
 
 // Positions.
 
+// UDM_GETPOS and UDM_GETPOS32: the position, and whether the buddy could not be read.
 LRESULT GetPosition(HWND upDown, UpDownState& state, BOOL* failed) {
-    if (IsListBox(state.buddy)) {
-        const LRESULT row = SendMessageW(state.buddy, LB_GETCURSEL, 0, 0);
-        if (failed)
-            *failed = row < 0 ? TRUE : FALSE;
-        return row < 0 ? 0 : row;
-    }
-    ReadBuddy(upDown, state);
+    const bool read = ReadBuddy(upDown, state);
     if (failed)
-        *failed = FALSE;
+        *failed = read ? FALSE : TRUE;
     return state.position;
 }
 
@@ -439,6 +470,7 @@ LRESULT UpDownProc(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam) {
         auto state = States().Create(upDown);
         if (HasStyle(upDown, UDS_AUTOBUDDY))
             SetBuddy(upDown, *state, GetWindow(upDown, GW_HWNDPREV));
+        GiveDefaultWidth(upDown);
         return 0;
     }
     auto state = States().Find(upDown);

@@ -2,7 +2,9 @@
 // controls by keys, characters and the stylus.
 #pragma once
 
+#include "platform/controls/control_support.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/edit.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/text/wide.h"
@@ -91,6 +93,27 @@ protected:
         Pump();
     }
     static void Tap(HWND control, int x, int y) { Stroke(control, POINT{x, y}, POINT{x, y}); }
+
+    // The client x of the boundary before character index of an edit box. The box gives a
+    // position for characters only (EM_POSFROMCHAR), so the boundary after the last one is
+    // where the whole text, measured in the box's font, ends; in an empty box, left-aligned,
+    // the left of its text area.
+    static int BoundaryX(HWND edit, std::size_t index) {
+        const int length = GetWindowTextLengthW(edit);
+        if (index < static_cast<std::size_t>(length))
+            return GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, index, 0));
+        if (length == 0) {
+            RECT area{};
+            SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+            return area.left;
+        }
+        WideStr text(static_cast<std::size_t>(length) + 1, u'\0');
+        GetWindowTextW(edit, text.data(), length + 1);
+        controls::support::MeasuringDC dc(controls::support::FontOf(edit));
+        std::vector<int> extents(text.size());
+        GetTextExtentExPointW(dc.Get(), text.c_str(), length, 0, nullptr, extents.data(), nullptr);
+        return GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)) + extents[length - 1];
+    }
 
     static std::string TextOf(HWND window) {
         WCHAR text[256] = {0};

@@ -40,9 +40,7 @@ protected:
         return {start, end};
     }
 
-    static int XOf(HWND edit, std::size_t index) {
-        return GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, index, 0));
-    }
+    static int XOf(HWND edit, std::size_t index) { return BoundaryX(edit, index); }
 
     static std::string Clipboard() {
         auto text = controls::GetClipboardText();
@@ -568,6 +566,107 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, EditScreenTest,
                          [](const auto& size) {
                              return std::to_string(size.param.second) + "dpi";
                          });
+
+TEST_F(EditTest, ASingleLineBoxWantsEveryArrowKeyWhateverKeyTheDialogAsksAbout) {
+    HWND edit = MakeEdit(u"Notes");
+    constexpr LRESULT kWanted = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    for (const UINT key : {UINT{VK_UP}, UINT{VK_DOWN}, UINT{VK_LEFT}, UINT{VK_RIGHT}, UINT{'A'}}) {
+        MSG msg{edit, WM_KEYDOWN, key, 0, 0, {}};
+        EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg)), kWanted)
+            << "key " << key;
+    }
+    EXPECT_EQ(SendMessageW(edit, WM_GETDLGCODE, 0, 0), kWanted);
+}
+
+TEST_F(EditTest, ACharacterIsAnsweredWithOne) {
+    HWND edit = MakeEdit(u"abc");
+    // Typed, a command, a backspace, and one the box refuses.
+    for (const WCHAR c : {u'x', WCHAR{0x01}, WCHAR{0x08}, WCHAR{0x1B}})
+        EXPECT_EQ(SendMessageW(edit, WM_CHAR, c, 0), 1) << "character " << int{c};
+}
+
+TEST_F(EditTest, APasteFromAnEmptyClipboardEmptiesTheSelectionOfAPasswordBoxOnly) {
+    const struct {
+        DWORD style;
+        const char* text;
+    } cases[] = {{ES_PASSWORD, ""}, {0, "secret"}};
+    for (const auto& test : cases) {
+        HWND edit = MakeEdit(u"secret", test.style | ES_AUTOHSCROLL | WS_BORDER);
+        controls::ClearClipboard();
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        keybd_event(VK_CONTROL, 0, 0, 0);
+        Press('V');
+        keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+        Pump();
+        EXPECT_EQ(TextOf(edit), test.text) << "style " << test.style;
+        DestroyWindow(edit);
+    }
+}
+
+TEST_F(EditTest, PosFromCharGivesPositionsForCharactersOnly) {
+    HWND edit = MakeEdit(u"abc");
+    HWND empty = MakeEdit(u"");
+    const struct {
+        HWND box;
+        WPARAM index;
+        bool has;
+    } cases[] = {
+        {edit, 0, true}, {edit, 2, true}, {edit, 3, false}, {edit, 9, false}, {empty, 0, false}};
+    for (const auto& test : cases)
+        EXPECT_EQ(SendMessageW(test.box, EM_POSFROMCHAR, test.index, 0) != -1, test.has)
+            << "index " << test.index << " of " << GetWindowTextLengthW(test.box);
+}
+
+TEST_F(EditTest, APointFromTheMiddleOfACharacterOnMapsToTheBoundaryAfterIt) {
+    HWND edit = MakeEdit(u"WW");
+    const int first = XOf(edit, 0);
+    const int second = XOf(edit, 1);
+    ASSERT_GT(second - first, 2);
+    const int middle = first + (second - first) / 2;
+    for (int x = first; x <= second; ++x)
+        EXPECT_EQ(LOWORD(SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(x, 5))),
+                  x < middle ? 0 : 1)
+            << "x " << x << " between " << first << " and " << second;
+}
+
+TEST_F(EditTest, UpAndDownMoveTheFocusBetweenTheBoxesOfADialogAndSelectTheirText) {
+    HWND dialog =
+        CreateDialogIndirectParamW(nullptr, &kSettingLikeDialog, parent, &SettingLikeProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetForegroundWindow(dialog);
+    HWND caption = GetDlgItem(dialog, 1001);
+    HWND parameter = GetDlgItem(dialog, 1002);
+    SetFocus(caption);
+    SendMessageW(caption, EM_SETSEL, 3, 3);
+    PumpDialog(dialog);
+    const struct {
+        BYTE key;
+        HWND focus;
+        std::pair<DWORD, DWORD> selection;
+    } steps[] = {
+        {VK_DOWN, parameter, {0, 9}}, // "Left Menu" whole
+        {VK_DOWN, caption, {0, 17}},  // round to the first box again
+        {VK_RIGHT, caption, {17, 17}},
+        {VK_UP, parameter, {0, 9}},
+    };
+    for (const auto& step : steps) {
+        Press(step.key);
+        PumpDialog(dialog);
+        EXPECT_EQ(GetFocus(), step.focus) << "key " << int{step.key};
+        EXPECT_EQ(Selection(step.focus), step.selection) << "key " << int{step.key};
+    }
+    EXPECT_EQ(TextOf(caption), "New Batch Command");
+    DestroyWindow(dialog);
+
+    // Outside a dialog the keys change nothing.
+    HWND plain = MakeEdit(u"abc");
+    SendMessageW(plain, EM_SETSEL, 1, 1);
+    Press(VK_DOWN);
+    Press(VK_UP);
+    Pump();
+    EXPECT_EQ(GetFocus(), plain);
+    EXPECT_EQ(Selection(plain), std::make_pair(DWORD{1}, DWORD{1}));
+}
 
 TEST_F(EditTest, AnotherThreadCopiesFromTheBoxAndReadsItsText) {
     HWND edit = MakeEdit();

@@ -163,8 +163,7 @@ TEST_F(GalleryTest, EveryBasicControlDrawsAtTheSmallScreen) {
     SendMessageW(delay, EM_SETSEL, 4, 4);
     Pump();
     const gdi::PixelBuffer focused = Screen();
-    POINT caret{GET_X_LPARAM(SendMessageW(delay, EM_POSFROMCHAR, 4, 0)),
-                GET_Y_LPARAM(SendMessageW(delay, EM_POSFROMCHAR, 4, 0)) + 2};
+    POINT caret{BoundaryX(delay, 4), GET_Y_LPARAM(SendMessageW(delay, EM_POSFROMCHAR, 0, 0)) + 2};
     ClientToScreen(delay, &caret);
     // The caret is the column just left of the boundary after the last digit.
     EXPECT_EQ(focused.At(caret.x - 1, caret.y), 0x000000u);

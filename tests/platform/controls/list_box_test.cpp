@@ -92,7 +92,7 @@ TEST_F(ListBoxTest, RowsAreAddedInsertedDeletedAndRead) {
     EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
     EXPECT_EQ(Row(list, 3), "Left & Right Soft Key");
     EXPECT_EQ(Row(list, 4), "<none>");
-    EXPECT_EQ(SendMessageW(list, LB_SETITEMDATA, 2, 77), LB_OKAY);
+    SendMessageW(list, LB_SETITEMDATA, 2, 77);
     EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 2, 0), 77);
 
     SendMessageW(list, LB_SETCURSEL, 3, 0);
@@ -110,6 +110,16 @@ TEST_F(ListBoxTest, RowsAreAddedInsertedDeletedAndRead) {
     EXPECT_EQ(Row(sorted, 1), "apple");
     EXPECT_EQ(Row(sorted, 2), "banana");
     EXPECT_EQ(Row(sorted, 3), "pear");
+}
+
+TEST_F(ListBoxTest, SetItemDataAnswersTrueForARowAndAnErrorForNone) {
+    HWND list = MakeList({u"Run", u"Press Key"}, WS_BORDER);
+    const struct {
+        WPARAM row;
+        LRESULT answer;
+    } cases[] = {{1, TRUE}, {2, LB_ERR}};
+    for (const auto& test : cases)
+        EXPECT_EQ(SendMessageW(list, LB_SETITEMDATA, test.row, 77), test.answer) << test.row;
 }
 
 TEST_F(ListBoxTest, KeysMoveTheSelectionAndTheParentHearsEachChange) {

@@ -234,6 +234,75 @@ TEST_F(ListViewTest, RowsGoWhereTheyAreInsertedAndTextsAreCutToTheCallersBuffer)
     EXPECT_FALSE(SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&text)));
 }
 
+TEST_F(ListViewTest, AColumnInsertedWithoutAWidthIsTenPixelsWide) {
+    HWND list = MakeList(0);
+    const struct {
+        UINT mask;
+        int cx;
+        int width;
+    } cases[] = {{0, 77, 10}, {LVCF_TEXT, 77, 10}, {LVCF_WIDTH, 0, 0}, {LVCF_WIDTH, 50, 50}};
+    for (const auto& test : cases) {
+        LVCOLUMNW column{};
+        column.mask = test.mask;
+        column.cx = test.cx;
+        column.pszText = const_cast<LPWSTR>(u"Name");
+        const int index = ListView_InsertColumn(list, 0, &column);
+        ASSERT_EQ(index, 0);
+        EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), test.width) << "mask " << test.mask;
+    }
+}
+
+TEST_F(ListViewTest, ANewRowTakesItsStateWhateverTheStateMaskSays) {
+    HWND list = MakeList(0);
+    for (const UINT stateMask : {0u, UINT{LVIS_SELECTED}}) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_STATE;
+        item.iItem = 0;
+        item.pszText = const_cast<LPWSTR>(u"row");
+        item.state = LVIS_SELECTED;
+        item.stateMask = stateMask;
+        const int row = ListView_InsertItem(list, &item);
+        EXPECT_EQ(ListView_GetItemState(list, row, LVIS_SELECTED), UINT{LVIS_SELECTED})
+            << "state mask " << stateMask;
+    }
+}
+
+TEST_F(ListViewTest, SettingTheDataOfASubitemFailsAndChangesNothing) {
+    HWND list = MakeList(0);
+    AddColumn(list, 0, u"Name", 100);
+    AddColumn(list, 1, u"Size", 60);
+    AddRow(list, 0, u"row", 5);
+    ListView_SetItemText(list, 0, 1, u"1 KB");
+    const struct {
+        int subItem;
+        UINT mask;
+        BOOL answer;
+        LPARAM data;
+        const char* size;
+    } cases[] = {
+        {1, LVIF_PARAM, FALSE, 5, "1 KB"},
+        {1, LVIF_PARAM | LVIF_TEXT, FALSE, 5, "1 KB"}, // refused whole
+        {1, LVIF_TEXT, TRUE, 5, "2 KB"},
+        {0, LVIF_PARAM, TRUE, 9, "2 KB"},
+    };
+    for (const auto& test : cases) {
+        LVITEMW item{};
+        item.mask = test.mask;
+        item.iItem = 0;
+        item.iSubItem = test.subItem;
+        item.lParam = 9;
+        item.pszText = const_cast<LPWSTR>(u"2 KB");
+        EXPECT_EQ(ListView_SetItem(list, &item), test.answer) << test.subItem << " " << test.mask;
+        LVITEMW read{};
+        read.mask = LVIF_PARAM;
+        ListView_GetItem(list, &read);
+        EXPECT_EQ(read.lParam, test.data) << test.subItem << " " << test.mask;
+        WCHAR size[16];
+        ListView_GetItemText(list, 0, 1, size, 16);
+        EXPECT_EQ(Narrow(size), test.size) << test.subItem << " " << test.mask;
+    }
+}
+
 TEST_F(ListViewTest, AutoSizedColumnsFitTheirTextsAndTheLastOneFillsTheRow) {
     HWND list = MakeList(LVS_NOCOLUMNHEADER); // 200 pixels wide, no scroll bar for two rows
     AddColumn(list, 0, u"A much longer title", 10);

@@ -267,6 +267,13 @@ TEST_F(TreeViewTest, InsertPlacesItemsWhereAsked) {
           {"y", "Q", "last"},
           {"n", "Q", "x"}},
          "P(x),Q(y,n)"},
+        {"TVI_ROOT as the place puts the item last",
+         {{"A", "", "last"},
+          {"B", "", "root"},
+          {"P", "", "first"},
+          {"x", "P", "last"},
+          {"y", "P", "root"}},
+         "P(x,y),A,B"},
     };
     for (const InsertCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -280,6 +287,7 @@ TEST_F(TreeViewTest, InsertPlacesItemsWhereAsked) {
             HTREEITEM afterItem = after == "first"  ? TVI_FIRST
                                   : after == "last" ? TVI_LAST
                                   : after == "sort" ? TVI_SORT
+                                  : after == "root" ? TVI_ROOT
                                   : after == "null" ? nullptr
                                                     : byText[after];
             HTREEITEM item = Insert(parentItem, afterItem, Utf8ToWide(step.text).c_str());
@@ -491,6 +499,63 @@ TEST_F(TreeViewTest, SetAndGetItemFields) {
     EXPECT_FALSE(TreeView_GetItem(tree, &get));
     EXPECT_FALSE(TreeView_SetItem(tree, &set));
     EXPECT_FALSE(TreeView_GetItem(tree, nullptr));
+}
+
+TEST_F(TreeViewTest, GetItemFillsInTheStateWhenOnlyTheTextIsAsked) {
+    HTREEITEM item = Insert(TVI_ROOT, TVI_LAST, u"folder", 0, 0, TVIS_CUT);
+    Insert(item, TVI_LAST, u"child");
+    TreeView_Expand(tree, item, TVE_EXPAND);
+    TreeView_SelectItem(tree, item);
+    const UINT whole = TVIS_CUT | TVIS_EXPANDED | TVIS_SELECTED;
+    const struct {
+        UINT mask;
+        UINT stateMask;
+        UINT state;
+    } cases[] = {
+        {TVIF_TEXT, 0, whole},
+        {TVIF_TEXT, TVIS_CUT, whole}, // the mask qualifies a TVIF_STATE request only
+        {TVIF_TEXT | TVIF_STATE, TVIS_CUT, TVIS_CUT},
+    };
+    for (const auto& test : cases) {
+        WCHAR buffer[16];
+        TVITEMW record{};
+        record.mask = test.mask;
+        record.hItem = item;
+        record.pszText = buffer;
+        record.cchTextMax = 16;
+        record.stateMask = test.stateMask;
+        EXPECT_TRUE(TreeView_GetItem(tree, &record));
+        EXPECT_EQ(record.state & 0xFFFF, test.state)
+            << "mask " << test.mask << " state mask " << test.stateMask;
+    }
+}
+
+TEST_F(TreeViewTest, CollapsingAnItemThatIsCollapsedAlreadyReturnsFalse) {
+    HTREEITEM never = Insert(TVI_ROOT, TVI_LAST, u"never opened");
+    Insert(never, TVI_LAST, u"child");
+    HTREEITEM closed = Insert(TVI_ROOT, TVI_LAST, u"opened and closed");
+    Insert(closed, TVI_LAST, u"child");
+    TreeView_Expand(tree, closed, TVE_EXPAND);
+    TreeView_Expand(tree, closed, TVE_COLLAPSE);
+    ClearNotices();
+    for (HTREEITEM item : {never, closed})
+        EXPECT_FALSE(TreeView_Expand(tree, item, TVE_COLLAPSE)) << Text(item);
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(TreeViewTest, TheDeletionNoticeOffersTheHandleAndTheParamOnly) {
+    HTREEITEM a = Insert(TVI_ROOT, TVI_LAST, u"A", 1, 2, TVIS_CUT);
+    Insert(a, TVI_LAST, u"B", 3);
+    Insert(TVI_ROOT, TVI_LAST, u"C", 4);
+    std::vector<UINT> masks;
+    onNotice = [&masks](const NMTREEVIEWW& notice) {
+        if (notice.hdr.code == TVN_DELETEITEMW)
+            masks.push_back(notice.itemOld.mask);
+    };
+    TreeView_DeleteItem(tree, a);
+    TreeView_DeleteAllItems(tree);
+    EXPECT_EQ(masks, std::vector<UINT>(3, TVIF_HANDLE | TVIF_PARAM));
+    EXPECT_EQ(Notices().front().oldParam, 3); // what the mask offers is there
 }
 
 TEST_F(TreeViewTest, GetNextItemWalksTheTree) {

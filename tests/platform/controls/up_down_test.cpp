@@ -159,4 +159,62 @@ TEST_F(UpDownTest, NumberBuddyShowsThePositionWithinTheRange) {
     EXPECT_EQ(Heard("notify 1013").size(), 2u); // each step is offered to the parent first
 }
 
+TEST_F(UpDownTest, WithoutANumberBuddyToReadThePositionComesWithAnError) {
+    HWND box = Make(WC_EDITW, u"3", WS_BORDER, kBoxId, 10, 10, 80, 20);
+    const struct {
+        const char* what;
+        DWORD style;
+        bool buddy;
+    } cases[] = {{"no buddy", 0, false}, {"a buddy it does not keep", 0, true}};
+    for (const auto& test : cases) {
+        HWND spin = Make(UPDOWN_CLASSW, u"", test.style, kSpinId, 100, 10, 16, 20);
+        if (test.buddy)
+            SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(box), 0);
+        SendMessageW(spin, UDM_SETRANGE32, 0, 100);
+        SendMessageW(spin, UDM_SETPOS32, 0, 40);
+        const LRESULT answer = SendMessageW(spin, UDM_GETPOS, 0, 0);
+        EXPECT_EQ(LOWORD(answer), 40) << test.what;
+        EXPECT_EQ(HIWORD(answer), 1) << test.what;
+        BOOL failed = FALSE;
+        EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)), 40)
+            << test.what;
+        EXPECT_TRUE(failed) << test.what;
+        DestroyWindow(spin);
+    }
+}
+
+TEST_F(UpDownTest, ABuddyTextThatIsNoNumberInTheRangeLeavesTheLastPosition) {
+    HWND box = Make(WC_EDITW, u"", WS_BORDER, kBoxId, 10, 10, 80, 20);
+    HWND spin = Make(UPDOWN_CLASSW, u"", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY, kSpinId,
+                     0, 0, 16, 0);
+    SendMessageW(spin, UDM_SETRANGE32, 0, 100);
+    const struct {
+        const WCHAR* text;
+        WORD position;
+        WORD failed;
+    } cases[] = {{u"21st", 40, 1}, {u"900", 40, 1}, {u"", 40, 1}, {u"21", 21, 0}};
+    for (const auto& test : cases) {
+        SendMessageW(spin, UDM_SETPOS32, 0, 40);
+        SetWindowTextW(box, test.text);
+        const LRESULT answer = SendMessageW(spin, UDM_GETPOS, 0, 0);
+        EXPECT_EQ(LOWORD(answer), test.position) << WideToUtf8(test.text);
+        EXPECT_EQ(HIWORD(answer), test.failed) << WideToUtf8(test.text);
+    }
+}
+
+TEST_F(UpDownTest, AControlMadeWithNoWidthGetsTheDefaultWidth) {
+    const struct {
+        DWORD style;
+        int width;
+    } cases[] = {{0, GetSystemMetrics(SM_CXVSCROLL)}, {UDS_HORZ, 2 * 12}};
+    for (const auto& test : cases) {
+        HWND spin = Make(UPDOWN_CLASSW, u"", test.style, kSpinId, 100, 10, 0, 12);
+        RECT client;
+        GetClientRect(spin, &client);
+        EXPECT_EQ(client.right, test.width) << "style " << test.style;
+        EXPECT_EQ(RectIn(spin).left, 100) << "style " << test.style;
+        DestroyWindow(spin);
+    }
+}
+
 } // namespace
