@@ -17,6 +17,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/resources.h"
 #include "platform/menus/menus.h"
+#include "platform/registry/registry.h"
 #include "platform/shell/menu_bar.h"
 #include "platform/text/wide.h"
 #include "platform/window/dialog.h"
@@ -223,7 +224,7 @@ void RunOptions(MainWindow& main) {
             main.menuTree->BuildMenu(MenuIndex::Right);
             main.menuTree->BuildMenu(MenuIndex::Left);
         }
-        settings->SaveSettings();
+        const bool saved = settings->SaveSettings() != 0;
         if ((settings->AutoRegister != autoRegister || settings->UsingLeftKey != usingLeftKey) &&
             autoRegister) {
             UnregisterSoftKeys(usingLeftKey);
@@ -232,6 +233,10 @@ void RunOptions(MainWindow& main) {
         }
         if (settings->AutoRegister)
             RegisterSoftKeys(settings->UsingLeftKey);
+        // The registry takes every value even when its file cannot be written, so only the
+        // flush tells whether the settings and the soft-key take-over will outlive a restart.
+        if (!saved || RegFlushKey(HKEY_CURRENT_USER) != ERROR_SUCCESS)
+            ShowInfoBox(main.hwnd, IDS_OPTIONS_NOT_SAVED, IDS_WARNING);
     }
     RegisterHotkeys();
 }

@@ -7,7 +7,8 @@
 void ShowBatchManager(HWND owner);
 
 // Shows the batch editor (dialog 125) for the batch named name (null for a new one) modally:
-// 1 when closed by Save, 2 by Cancel.
+// 1 when closed by Save, 2 by Cancel. A batch holding a line too long to keep is not opened:
+// a notice says so and the result is 2.
 INT_PTR ShowBatchEditor(HWND owner, const WCHAR* name, bool newFile);
 
 // Shows the step dialog (dialog 127) for a step of kind letter kind and its text (null for

@@ -59,6 +59,13 @@ const WCHAR* StepTextOf(WCHAR kind, const WCHAR* text) {
     return (kind | 0x20) == u'b' ? nullptr : text;
 }
 
+// True when a file (not a folder) is at path. A path whose folder is missing has no file to
+// overwrite: saving there fails with the write error, without a question first.
+bool FileIsThere(const WCHAR* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // True when name can be a file's name inside the toolkit folder: a name that leads elsewhere
 // or that no file can carry would write to another place, or fail half-way.
 bool IsBatchFileName(const WCHAR* name) {
@@ -76,6 +83,9 @@ public:
     BatchEditorDialog(const WCHAR* batchName, bool isNew) : newFile(isNew) {
         WideCopy(name, std::size(name), batchName ? batchName : u"");
     }
+    // Reads an existing batch's steps before the dialog opens; false when the file holds a line
+    // too long to keep, which a save would lose.
+    bool LoadSteps();
     ~BatchEditorDialog() override {
         if (images)
             ImageList_Destroy(images);
@@ -90,6 +100,8 @@ public:
     WCHAR name[kPathSize] = {0};
     bool dirty = false;
     bool newFile = false;
+    // An existing batch's steps, read before the dialog opens and handed to its rows.
+    std::vector<std::unique_ptr<BatchStep>> loaded;
 
 private:
     INT_PTR OnCommand(WORD command);
@@ -125,12 +137,9 @@ INT_PTR BatchEditorDialog::OnInitDialog(HWND dialog) {
     } else {
         SetWindowTextW(nameBox, name);
         EnableWindow(nameBox, FALSE);
-        WCHAR path[kPathSize];
-        std::vector<std::unique_ptr<BatchStep>> steps;
-        if (BatchFilePath(name, path))
-            LoadBatchSteps(path, steps);
-        for (auto& step : steps)
+        for (auto& step : loaded)
             AppendStep(step.release());
+        loaded.clear();
         if (ListView_GetItemCount(list) > 0)
             SelectBatchRow(list, 0);
     }
@@ -208,6 +217,14 @@ INT_PTR BatchEditorDialog::OnCommand(WORD command) {
     }
 }
 
+bool BatchEditorDialog::LoadSteps() {
+    WCHAR path[kPathSize];
+    bool lineLost = false;
+    if (!newFile && BatchFilePath(name, path))
+        LoadBatchSteps(path, loaded, &lineLost);
+    return !lineLost;
+}
+
 BatchStep* BatchEditorDialog::StepAt(int row) const {
     LVITEMW item{};
     item.mask = LVIF_PARAM;
@@ -241,6 +258,11 @@ void BatchEditorDialog::EditStep() {
     BatchStep* step = StepAt(row);
     if (!step)
         return;
+    // The step dialog would cut the text, and the cut text would run.
+    if (IsOverLongStep(*step)) {
+        ShowInfoBox(hwnd, IDS_BATCH_STEP_TOO_LONG, IDS_WARNING);
+        return;
+    }
     WCHAR kind = step->kind;
     WCHAR text[kBatchTextSize] = {0};
     if (step->text.HasText())
@@ -299,7 +321,7 @@ void BatchEditorDialog::Save() {
         ShowInfoBox(hwnd, IDS_BATCH_WRITE_ERROR, IDS_WARNING);
         return;
     }
-    if (newFile && PathExists(path, false)) {
+    if (newFile && FileIsThere(path)) {
         WCHAR text[kResStringSize];
         WCHAR caption[kResStringSize];
         LoadResString(text, IDS_BATCH_FILE_EXISTS);
@@ -366,13 +388,25 @@ void BatchEditorDialog::DrawRow(const DRAWITEMSTRUCT* draw) const {
     const auto* step = reinterpret_cast<const BatchStep*>(draw->itemData);
     if (!step)
         return;
-    DrawBatchRow(draw, images, StepImage(step->kind),
-                 step->text.HasText() ? step->text.Text() : nullptr, nullptr);
+    if (!step->text.HasText()) {
+        DrawBatchRow(draw, images, StepImage(step->kind), nullptr, nullptr);
+        return;
+    }
+    // An over-long step shows as much as a step dialog holds: the row has room for far less,
+    // and drawing a text of a million units would hold the screen up.
+    WCHAR shown[kBatchTextSize];
+    WideCopy(shown, std::size(shown),
+             WideView(step->text.Text(), static_cast<std::size_t>(step->text.Length())));
+    DrawBatchRow(draw, images, StepImage(step->kind), shown, nullptr);
 }
 
 } // namespace
 
 INT_PTR ShowBatchEditor(HWND owner, const WCHAR* name, bool newFile) {
     BatchEditorDialog dialog(name, newFile);
+    if (!dialog.LoadSteps()) {
+        ShowInfoBox(owner, IDS_BATCH_LINE_NOT_KEPT, IDS_WARNING);
+        return 2;
+    }
     return RunDialog(IDD_BATCH_EDITOR, owner, &dialog, &BatchListDialogProc<BatchEditorDialog>);
 }

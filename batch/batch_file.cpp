@@ -98,6 +98,8 @@ bool BatchLineReader::Next(BatchLine& line) {
         return false;
     line.kind = static_cast<WCHAR>(unit);
     line.overLong = false;
+    line.longText.clear();
+    line.tooLongToKeep = false;
     int length = 0;
     bool cut = false;
     if (unit != u'\n') {
@@ -110,8 +112,13 @@ bool BatchLineReader::Next(BatchLine& line) {
                 cut = true;
             } else if (length < kBatchTextSize - 1) {
                 line.text[length++] = static_cast<WCHAR>(unit);
-            } else {
+            } else if (line.longText.size() < static_cast<std::size_t>(kBatchLineKeepLimit)) {
+                if (!line.overLong)
+                    line.longText.assign(line.text, static_cast<std::size_t>(length));
                 line.overLong = true;
+                line.longText.push_back(static_cast<WCHAR>(unit));
+            } else {
+                line.tooLongToKeep = true;
                 cut = true;
             }
         }
@@ -120,7 +127,14 @@ bool BatchLineReader::Next(BatchLine& line) {
     return true;
 }
 
-int LoadBatchSteps(const WCHAR* path, std::vector<std::unique_ptr<BatchStep>>& steps) {
+bool IsOverLongStep(const BatchStep& step) {
+    return step.text.Length() > kBatchTextSize - 1;
+}
+
+int LoadBatchSteps(const WCHAR* path, std::vector<std::unique_ptr<BatchStep>>& steps,
+                   bool* lineLost) {
+    if (lineLost)
+        *lineLost = false;
     // Read-only access is enough, so that a read-only batch file loads as well.
     WFILE* file = _wfopen(path, u"rb");
     if (!file)
@@ -131,9 +145,21 @@ int LoadBatchSteps(const WCHAR* path, std::vector<std::unique_ptr<BatchStep>>& s
     int added = 0;
     while (reader.Next(line)) {
         BatchStepKind kind;
-        if (line.overLong || !BatchStepKindOf(line.kind, kind))
+        if (!BatchStepKindOf(line.kind, kind))
             continue;
         const WCHAR letter = static_cast<WCHAR>(kind);
+        if (line.tooLongToKeep) {
+            if (lineLost)
+                *lineLost = true;
+            continue;
+        }
+        if (line.overLong) {
+            // Kept as it stood, whatever its kind: a Beep cut to its letter or a number read
+            // from it would make a line that never ran into one that runs.
+            steps.push_back(std::make_unique<BatchStep>(letter, line.longText.c_str()));
+            ++added;
+            continue;
+        }
         switch (kind) {
         case BatchStepKind::Beep:
             steps.push_back(std::make_unique<BatchStep>(letter, nullptr));
@@ -176,11 +202,10 @@ std::string EncodeBatchFile(std::span<const BatchStep* const> steps) {
         if (!step || !BatchStepKindOf(step->kind, kind))
             continue;
         PutUnit(bytes, step->kind);
-        if (kind != BatchStepKind::Beep && step->text.HasText()) {
-            const WCHAR* text = step->text.Text();
-            for (int i = 0;
-                 i < kBatchTextSize - 1 && text[i] && text[i] != u'\r' && text[i] != u'\n'; ++i)
-                PutUnit(bytes, text[i]);
+        if (step->text.HasText() && (kind != BatchStepKind::Beep || IsOverLongStep(*step))) {
+            // An over-long text is written whole: cut, it would read back as a step that runs.
+            for (const WCHAR* c = step->text.Text(); *c && *c != u'\r' && *c != u'\n'; ++c)
+                PutUnit(bytes, *c);
         }
         PutUnit(bytes, u'\r');
         PutUnit(bytes, u'\n');

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/util/wide_string.h"
+#include "platform/text/wide.h"
 #include "platform/types.h"
 
 #include <cstddef>
@@ -27,7 +28,11 @@ enum class BatchStepKind : WCHAR {
 bool BatchStepKindOf(WCHAR letter, BatchStepKind& kind);
 
 // A step's text holds at most this many units with its terminator, as the step dialog allows.
+// A line whose text is longer is over-long: the interpreter never runs it.
 constexpr int kBatchTextSize = 520;
+// The editor keeps an over-long line's whole text up to this many units, so that a save
+// writes it back as it was; a longer line cannot be kept.
+constexpr int kBatchLineKeepLimit = 1 << 20;
 
 // One line of a batch file: its kind letter and its text, or no text (a Beep step).
 class BatchStep {
@@ -61,15 +66,23 @@ bool BatchFilePath(const WCHAR* name, WCHAR* path);
 // is passed over.
 int RunBatchFile(const WCHAR* path);
 
+// True for a step kept from an over-long line: its text is longer than a step dialog holds,
+// and the interpreter never runs it.
+bool IsOverLongStep(const BatchStep& step);
+
 // The editor's reader: appends one step per kept line to steps, in file order, and returns how
-// many it added; 0 when the file cannot be opened. Key and sleep lines whose number is 0, lines
-// with a letter outside the table and lines too long to be a step are dropped; the kind letter
-// is kept in lower case.
-int LoadBatchSteps(const WCHAR* path, std::vector<std::unique_ptr<BatchStep>>& steps);
+// many it added; 0 when the file cannot be opened. Key and sleep lines whose number is 0 and
+// lines with a letter outside the table are dropped; the kind letter is kept in lower case.
+// An over-long line is kept whatever its kind, with its whole text, so that a save writes it
+// back still over-long and still never run. A line longer than kBatchLineKeepLimit units
+// cannot be kept: it is dropped and lineLost (when given) is set.
+int LoadBatchSteps(const WCHAR* path, std::vector<std::unique_ptr<BatchStep>>& steps,
+                   bool* lineLost = nullptr);
 
 // The bytes of a batch file holding steps in order (null entries are skipped): the mark, then
 // for each step its kind letter, its text and CR LF. A text is written up to its first CR or
-// LF and at most kBatchTextSize - 1 units long, so that every line reads back as written.
+// LF, so that every line reads back as written. A Beep's text is written only when the step is
+// over-long: cut to the letter, that line would beep.
 std::string EncodeBatchFile(std::span<const BatchStep* const> steps);
 
 // Replaces the file at path with the encoded steps, atomically: a write that fails leaves the
@@ -83,6 +96,11 @@ struct BatchLine {
     WCHAR text[kBatchTextSize] = {0};
     // Set when that text is longer than kBatchTextSize - 1 units: such a line is no step.
     bool overLong = false;
+    // The whole text of an over-long line, of which text holds only the start, up to
+    // kBatchLineKeepLimit units; empty for every other line.
+    WideStr longText;
+    // Set when an over-long line ran past kBatchLineKeepLimit: longText holds only its start.
+    bool tooLongToKeep = false;
 };
 
 struct WFILE;

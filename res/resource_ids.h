@@ -55,6 +55,10 @@ constexpr UINT IDS_LEFT_SOFT_KEY = 40361;     // "Left Soft Key"
 constexpr UINT IDS_DEFAULT_SKIN = 40362;      // "Default"
 constexpr UINT IDS_BOTH_SOFT_KEYS = 40363;    // "Left & Right Soft Key"
 
+// Options: the saves of an accepted dialog that failed (ours).
+constexpr UINT IDS_AUTO_RUN_NOT_SAVED = 40041; // the start-up shortcut not written or removed
+constexpr UINT IDS_OPTIONS_NOT_SAVED = 40042;  // the settings not saved by the registry
+
 // Skins.
 constexpr UINT IDS_SKIN_FONT_FACE = 40364; // "MS Sans Serif"
 
@@ -70,6 +74,10 @@ constexpr UINT IDS_NOT_IMPORTED = 40337;       // how many entries an import lef
 constexpr UINT IDS_BATCH_NAME_MISSING = 40355; // "Please input filename!"
 constexpr UINT IDS_BATCH_FILE_EXISTS = 40356;  // "The file exists, overwrite it?"
 constexpr UINT IDS_BATCH_WRITE_ERROR = 40357;  // "Write file error!"
+
+// Batch editor: lines longer than a step's text (ours).
+constexpr UINT IDS_BATCH_STEP_TOO_LONG = 40039; // an over-long step, which cannot be edited
+constexpr UINT IDS_BATCH_LINE_NOT_KEPT = 40040; // a line too long for the editor to keep
 
 // Batch step dialog: the command-type list, the field labels and the check message.
 constexpr UINT IDS_STEP_RUN = 40338;             // "Run"

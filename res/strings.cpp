@@ -35,6 +35,17 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_CONFIRM, u"Confirm"},
     {IDS_DELETE_ITEM_QUESTION, u"Do you want to delete this items?"},
     {IDS_APP_NAME, u"Talvo"},
+    {IDS_BATCH_STEP_TOO_LONG, u"This step is longer than 519 characters, more than the step dialog "
+                              u"holds. It never runs; it is kept as it is, and can be moved or "
+                              u"deleted."},
+    {IDS_BATCH_LINE_NOT_KEPT, u"The batch has a line longer than 1048576 characters, which the "
+                              u"editor cannot keep, so it is not opened. The file was left as it "
+                              u"is."},
+    {IDS_AUTO_RUN_NOT_SAVED, u"Auto Run could not be changed: the start-up shortcut could not be "
+                             u"written or removed. The storage may be full or read-only."},
+    {IDS_OPTIONS_NOT_SAVED, u"The options could not be saved: the storage may be full or "
+                            u"read-only. They apply now, but may be lost when the device "
+                            u"restarts."},
     {IDS_LEFT_MENU, u"Left Menu"},
     {IDS_DELETE_ALL_QUESTION, u"Do you want to delete all items?"},
     {IDS_EDITOR_ENTRY, u"Talvo Editor"},

@@ -254,16 +254,22 @@ void OptionsDialog::Accept() {
     record.Enabled2 = leftHotkey ? 1 : 0;
 
     // The shortcut is written over the old one, never deleted first: a write that fails keeps
-    // the start at boot that the user asked for.
+    // the start at boot that the user asked for. A failure is told, as the user would otherwise
+    // learn of it only at the next boot; the other options are kept all the same.
     WCHAR shortcut[kPathSize] = {0};
     StartupShortcutPath(hwnd, shortcut);
+    bool shortcutDone = true;
     if (IsChecked(hwnd, IDC_OPTIONS_AUTO_RUN)) {
         WCHAR target[kPathSize] = {0};
         StartupShortcutTarget(target);
-        SHCreateShortcut(shortcut, target);
-    } else {
-        DeleteFileW(shortcut);
+        shortcutDone = SHCreateShortcut(shortcut, target) != FALSE;
+    } else if (!DeleteFileW(shortcut)) {
+        // A shortcut that is not there is already what the user asked for.
+        const DWORD error = GetLastError();
+        shortcutDone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     }
+    if (!shortcutDone)
+        ShowInfoBox(hwnd, IDS_AUTO_RUN_NOT_SAVED, IDS_WARNING);
 
     record.AutoRegister = IsChecked(hwnd, IDC_OPTIONS_USE_KEY) ? 1 : 0;
     record.OwnerDrawEnabled = IsChecked(hwnd, IDC_OPTIONS_RIGHT_SKIN_ON) ? 1 : 0;

@@ -74,15 +74,17 @@ DWORD SaveError(int error) {
     }
 }
 
-bool SaveLocked(Store& store) {
+// Saves what is unsaved: ERROR_SUCCESS, or the device's error for the save that failed.
+DWORD SaveLocked(Store& store) {
+    // A registry whose damaged file could not be moved aside lives in memory only.
     if (store.saveBlocked)
-        return false;
+        return ERROR_ACCESS_DENIED;
     if (store.file.empty()) {
         store.dirty = false;
-        return true;
+        return ERROR_SUCCESS;
     }
     if (!store.dirty)
-        return true;
+        return ERROR_SUCCESS;
     if (!kernel::host_io::ReplaceFile(store.file, registry::FormatRegText(store.data))) {
         // Said once for each run of failed saves: the changes stay in memory and every later
         // change tries again, so a full store would otherwise be reported on every change.
@@ -96,11 +98,11 @@ bool SaveLocked(Store& store) {
             journal::Write("storage.write_failed",
                            {{"path", store.file.string()}, {"error", SaveError(error)}});
         }
-        return false;
+        return SaveError(error);
     }
     store.failureReported = false;
     store.dirty = false;
-    return true;
+    return ERROR_SUCCESS;
 }
 
 void ChangedLocked(Store& store) {
@@ -319,6 +321,15 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     return ERROR_SUCCESS;
 }
 
+LONG RegFlushKey(HKEY key) {
+    Store& store = TheStore();
+    std::lock_guard lock(store.mutex);
+    LONG error = ERROR_SUCCESS;
+    if (!Resolve(store, key, error))
+        return error;
+    return static_cast<LONG>(SaveLocked(store));
+}
+
 LONG RegCloseKey(HKEY key) {
     if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
         return ERROR_SUCCESS;
@@ -412,7 +423,7 @@ void Close() {
 bool Flush() {
     Store& store = TheStore();
     std::lock_guard lock(store.mutex);
-    return SaveLocked(store);
+    return SaveLocked(store) == ERROR_SUCCESS;
 }
 
 SaveBatch::SaveBatch() {

@@ -48,7 +48,8 @@ constexpr DWORD ERROR_KEY_DELETED = 1018;
 //
 // Every call returns ERROR_SUCCESS or an error code and leaves the last error alone. Handles are
 // valid on every thread and in every simulated process until closed. Each change is saved to the
-// registry file before the call returns (see registry::Open).
+// registry file before the call returns (see registry::Open); a save that fails does not fail
+// the call, RegFlushKey tells of it.
 
 // ERROR_FILE_NOT_FOUND when the key does not exist; *result is null on failure.
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
@@ -68,6 +69,13 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 // with ERROR_KEY_DELETED. The roots themselves cannot be deleted.
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 LONG RegCloseKey(HKEY key);
+// Saves every unsaved change to the registry file (one file holds both roots, so the key only
+// has to be valid). A change is in memory once its call succeeded, even when saving it failed;
+// this tells whether it is in the file too: ERROR_SUCCESS, or the save's error, as
+// ERROR_DISK_FULL for a full store (the changes stay in memory and are tried again with the next
+// change). A registry kept in memory only because its damaged file could not be moved aside
+// gives ERROR_ACCESS_DENIED.
+LONG RegFlushKey(HKEY key);
 // The value at index, in the order the values were first set. *nameChars is the capacity of name
 // in characters, terminator included, and receives the name's length without it; data and
 // *dataSize work as for RegQueryValueExW. ERROR_NO_MORE_ITEMS past the last value.

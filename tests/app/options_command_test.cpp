@@ -4,12 +4,18 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/list_box.h"
+#include "platform/kernel/journal.h"
 #include "platform/menus/menus.h"
 #include "platform/window/dialog.h"
 #include "res/options_dialog.h"
+#include "tests/support/message_box_answerer.h"
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,13 @@ void WriteNumber(const WCHAR* name, DWORD value) {
 
 class OptionsCommandTest : public RunningTalvo {
 protected:
+    // The Startup folder of a real device, where "Auto Run" keeps its shortcut.
+    void SetUp() override {
+        RunningTalvo::SetUp();
+        CreateDirectoryW(u"\\Windows", nullptr);
+        CreateDirectoryW(u"\\Windows\\StartUp", nullptr);
+    }
+
     HWND StartEditor() {
         Start(u"");
         HWND main = RunningMainWindow();
@@ -196,6 +209,64 @@ TEST_F(OptionsCommandTest, TheHotkeysAreLetGoWhileTheDialogIsOpen) {
     keybd_event(VK_ESCAPE, 0, 0, 0);
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     kernel::WaitForIdle();
+}
+
+// A file that cannot be replaced, as on a full store: a folder holding a file where it would go.
+void Block(const std::filesystem::path& file) {
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+}
+
+TEST_F(OptionsCommandTest, ASaveThatFailsIsToldAndTheOtherOptionsApplyAllTheSame) {
+    const struct {
+        const char* name;
+        const char* blocked; // in the device folder
+        int checkBox;
+        UINT checked;
+        const WCHAR* delay;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"Auto Run ticked, its shortcut not written",
+         "fs/Windows/StartUp/Osmik.lnk",
+         IDC_OPTIONS_AUTO_RUN,
+         BST_CHECKED,
+         u"300",
+         {"Auto Run could not be changed: the start-up shortcut could not be written or "
+          "removed. The storage may be full or read-only."}},
+        {"Use Key cleared, the registry not saved",
+         "registry.reg",
+         IDC_OPTIONS_USE_KEY,
+         BST_UNCHECKED,
+         u"400",
+         {"The options could not be saved: the storage may be full or read-only. They apply "
+          "now, but may be lost when the device restarts."}},
+    };
+    HWND main = StartEditor();
+    ASSERT_NE(main, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block(folder.Path() / c.blocked);
+        journal::ClearRecent();
+        testing_support::MessageBoxAnswerer answerer;
+        PostMessageW(main, WM_COMMAND, kOptionCommand, 0);
+        kernel::WaitForIdle();
+        HWND dialog = FindWindowW(u"Dialog", u"Option");
+        ASSERT_NE(dialog, nullptr);
+        CheckDlgButton(dialog, c.checkBox, c.checked);
+        SetDlgItemTextW(dialog, IDC_OPTIONS_DELAY, c.delay);
+        PostMessageW(dialog, WM_COMMAND, kOk, 0);
+        // The notice holds the command up until the answerer closes it.
+        for (int tries = 0;
+             tries < 1000 && (IsWindow(dialog) || FindWindowW(u"MessageBox", nullptr)); ++tries) {
+            kernel::WaitForIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(IsWindow(dialog));
+        EXPECT_EQ(testing_support::ShownMessageBoxTexts(), c.notices);
+        // What was accepted is in the registry, in its file or at least in memory.
+        EXPECT_EQ(Number(u"Delay"), WideToUtf8(c.delay));
+        std::filesystem::remove_all(folder.Path() / c.blocked);
+    }
 }
 
 } // namespace

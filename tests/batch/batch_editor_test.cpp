@@ -293,3 +293,49 @@ TEST_F(BatchEditorInsertTest, EditReplacesTheStepAndCancelLeavesItAndTheFile) {
               BatchBytes({u"r\\Windows\\calc.exe,\\My Documents\\a.txt", u"s250", u"k65", u"d16",
                           u"u16", u"c\\a.txt,\\b.txt", u"x\\tmp\\a,b.txt", u"b"}));
 }
+
+TEST_F(BatchEditorInsertTest, ANewBatchInAMissingToolkitFolderFailsWithoutAQuestion) {
+    ASSERT_FALSE(std::filesystem::exists(ToolkitPath()));
+    testing_support::MessageBoxAnswerer answerer;
+    ThenInsert(40344, nullptr);
+    ThenName(u"Fresh");
+    ThenSoftKey(kLeftSoftKey);
+    ThenAfterAnswers(answerer, 1, [] { EXPECT_EQ(StepRows(), Rows{"b"}); });
+    ThenCommand(kCancel);
+    EXPECT_EQ(Show(nullptr, true), 2);
+    EXPECT_EQ(Boxes(), Rows{"Write file error!"});
+    EXPECT_FALSE(std::filesystem::exists(ToolkitPath()));
+}
+
+TEST_F(BatchEditorInsertTest, AnOverLongLineIsKeptAsItIsThroughAnEditAndASave) {
+    const std::u16string longLine = u"k65" + std::u16string(600, u' ');
+    WriteBatch("Sync.btr", BatchBytes({u"s1500", longLine, u"b"}));
+    testing_support::MessageBoxAnswerer answerer;
+    // The step dialog cannot hold it: Edit says so and leaves it.
+    ThenSelect(1);
+    ThenCommand(kEditorEdit);
+    ThenAfterBoxes([&] {
+        EXPECT_EQ(answerer.Count(), 1);
+        EXPECT_EQ(Title(), "Batch Command");
+        EXPECT_EQ(StepRows(), (Rows{"s1500", WideToUtf8(longLine), "b"}));
+    });
+    ThenSelect(0);
+    ThenCommand(kDelete);
+    ThenSoftKey(kLeftSoftKey);
+    EXPECT_EQ(Show(u"Sync"), 1);
+    EXPECT_EQ(Boxes(), Rows{"This step is longer than 519 characters, more than the step dialog "
+                            "holds. It never runs; it is kept as it is, and can be moved or "
+                            "deleted."});
+    EXPECT_EQ(ReadBatch("Sync.btr"), BatchBytes({longLine, u"b"}));
+}
+
+TEST_F(BatchEditorInsertTest, ABatchWithALineTooLongToKeepIsNotOpened) {
+    const std::string bytes =
+        BatchBytes({u"s1500", u"x" + std::u16string(kBatchLineKeepLimit + 1, u'a')});
+    WriteBatch("Huge.btr", bytes);
+    testing_support::MessageBoxAnswerer answerer;
+    EXPECT_EQ(Show(u"Huge"), 2);
+    EXPECT_EQ(Boxes(), Rows{"The batch has a line longer than 1048576 characters, which the editor "
+                            "cannot keep, so it is not opened. The file was left as it is."});
+    EXPECT_EQ(ReadBatch("Huge.btr"), bytes);
+}

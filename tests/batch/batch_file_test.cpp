@@ -181,8 +181,8 @@ TEST_F(BatchTest, LongLinesAreReadWholeAndNeverSplitIntoSteps) {
     EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
 
     // A text over the editor's 519 units is no step at all: cut, it could name another file.
-    const std::u16string tooLong = u"x\\victim.txt" + std::u16string(508, u' ');
-    EXPECT_EQ(tooLong.size(), 520u);
+    const std::u16string tooLong = u"x\\victim.txt" + std::u16string(509, u' ');
+    EXPECT_EQ(tooLong.size(), 521u);
     EXPECT_EQ(Run(tooLong + u"\r\nk65\r\n"),
               (std::vector<std::string>{Key(65, false), Key(65, true)}));
     EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
@@ -218,15 +218,65 @@ TEST_F(BatchTest, EditorKeepsTheLinesTheInterpreterActsOn) {
                std::u16string(600, u'r') + u"\r\n");
     std::vector<std::unique_ptr<BatchStep>> steps;
     steps.push_back(std::make_unique<BatchStep>(u'k', u"1"));
-    EXPECT_EQ(LoadBatchSteps(kBatch, steps), 8);
-    EXPECT_EQ(Describe(steps), (std::vector<std::string>{"k:1", "s:-5", "b", "b", "r:", "c:\\a",
-                                                         "x:\\p,q", "k:65 (A)", "u:7"}));
+    EXPECT_EQ(LoadBatchSteps(kBatch, steps), 9);
+    EXPECT_EQ(Describe(steps),
+              (std::vector<std::string>{"k:1", "s:-5", "b", "b", "r:", "c:\\a", "x:\\p,q",
+                                        "k:65 (A)", "u:7", "r:" + std::string(599, 'r')}));
     EXPECT_EQ(LoadBatchSteps(u"\\Program Files\\Talvo\\toolkit\\Missing.btr", steps), 0);
-    EXPECT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps.size(), 10u);
 
     WriteBatch(u"");
     std::vector<std::unique_ptr<BatchStep>> none;
     EXPECT_EQ(LoadBatchSteps(kBatch, none), 0);
+}
+
+TEST_F(BatchTest, OverLongLinesSurviveTheEditorWholeAndStillNeverRun) {
+    folder.WriteFile("fs/victim.txt", "keep");
+    const std::u16string pad(600, u' ');
+    // Each line's text is over 519 units; cut or read as its kind, each would act.
+    const std::u16string lines[] = {
+        u"x\\victim.txt" + pad,            // would delete the file
+        u"b" + std::u16string(600, u'!'),  // would beep, cut to its letter
+        u"s0" + std::u16string(600, u'0'), // a zero number, which short lines drop
+        u"k65" + pad + u"  (A)",           // would press A
+        u"c\\victim.txt,\\copy.txt" + pad, // would copy it
+    };
+    std::u16string file;
+    for (const std::u16string& line : lines)
+        file += line + u"\r\n";
+    WriteBatch(file + u"K66\r\n");
+
+    std::vector<std::unique_ptr<BatchStep>> steps;
+    bool lineLost = true;
+    EXPECT_EQ(LoadBatchSteps(kBatch, steps, &lineLost), 6);
+    EXPECT_FALSE(lineLost);
+    std::vector<const BatchStep*> list;
+    for (const auto& step : steps) {
+        list.push_back(step.get());
+        EXPECT_EQ(IsOverLongStep(*step), step.get() != steps.back().get());
+    }
+    ASSERT_TRUE(WriteBatchFile(kBatch, list));
+    EXPECT_EQ(ReadBatch(), kMark + Units(file + u"k66\r\n"));
+
+    journal::ClearRecent();
+    EXPECT_EQ(RunBatchFile(kBatch), 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{Key(66, false), Key(66, true)}));
+    EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
+    EXPECT_FALSE(std::filesystem::exists(HostPath("copy.txt")));
+}
+
+TEST_F(BatchTest, ALineTooLongToKeepIsToldAndNeverRun) {
+    WriteBatch(u"x\\victim.txt" + std::u16string(kBatchLineKeepLimit, u' ') + u"\r\nk65\r\n");
+    std::vector<std::unique_ptr<BatchStep>> steps;
+    bool lineLost = false;
+    EXPECT_EQ(LoadBatchSteps(kBatch, steps, &lineLost), 1);
+    EXPECT_TRUE(lineLost);
+    EXPECT_EQ(Describe(steps), std::vector<std::string>{"k:65"});
+    journal::ClearRecent();
+    folder.WriteFile("fs/victim.txt", "keep");
+    EXPECT_EQ(RunBatchFile(kBatch), 1);
+    EXPECT_EQ(Events().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
 }
 
 TEST_F(BatchTest, WriterAndReaderAgreeByteForByte) {

@@ -12,6 +12,9 @@
 #include "platform/registry/registry.h"
 #include "platform/shell/shortcut.h"
 #include "platform/storage/storage.h"
+#include "tests/support/bind_mount.h"
+#include "tests/support/device_run.h"
+#include "tests/support/full_store.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -263,6 +266,73 @@ TEST_F(FaultInjection, AFirstBootThatFailsAnywhereIsFinishedAtTheNextBoot) {
             break;
     }
     EXPECT_GE(stepsFailed, 3);
+}
+
+// The texts of the message boxes a device's journal tells of, in order.
+std::vector<std::string> NoticesIn(const std::string& journal) {
+    std::vector<std::string> texts;
+    const std::string event = "\"event\":\"message.box\"";
+    const std::string field = "\"text\":\"";
+    for (std::size_t at = journal.find(event); at != std::string::npos;
+         at = journal.find(event, at + 1)) {
+        const std::size_t start = journal.find(field, at) + field.size();
+        texts.push_back(journal.substr(start, journal.find('"', start) - start));
+    }
+    return texts;
+}
+
+// The Options dialog on a store with no room left: each save it could not make is told on the
+// device, and the dialog still closes. Talvo runs in talvo-device on a device folder that is a
+// file system of its own, filled once the device has booted; the journal keeps room of its own
+// (a file of the host bound over the device's), so that the device can tell what it showed.
+TEST_F(FaultInjection, TheOptionsDialogOnAFullStoreTellsWhatItCouldNotSave) {
+    // The editor started from the Start menu, File, "Option".
+    const std::string openOptions = "wait 1000\n"
+                                    "run \"\\Program Files\\Talvo\\talvo.exe\"\nwait 300\n"
+                                    "press softleft\npress down\npress down\npress down\n"
+                                    "press action\nwait 300\n";
+    // OK, the notice closed with action, and what is in front after it.
+    const std::string okAndNotice = "press softleft\nwait 300\npress action\nwait 300\n"
+                                    "dump dialog\n";
+    const struct {
+        const char* what;
+        const char* tap;
+        const char* notice;
+    } cases[] = {
+        {"Auto Run ticked: no room for the start-up shortcut", "tap 20 39\n",
+         "Auto Run could not be changed: the start-up shortcut could not be written or removed. "
+         "The storage may be full or read-only."},
+        {"Use Key cleared: no room for the registry", "tap 125 39\n",
+         "The options could not be saved: the storage may be full or read-only. They apply now, "
+         "but may be lost when the device restarts."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TalvoDevice talvo;
+        std::filesystem::create_directories(talvo.Folder());
+        testing_support::FullStore store(talvo.Folder(), 4 << 20);
+        if (!store.Mounted())
+            GTEST_SKIP() << "the host does not allow this test to mount a file system";
+        talvo.WriteHostFile("journal.jsonl", "");
+        std::ofstream(talvo.Folder() / "journal.jsonl").close();
+        testing_support::BindMount journal(talvo.HostFile("journal.jsonl"),
+                                           talvo.Folder() / "journal.jsonl");
+        ASSERT_TRUE(journal.Mounted());
+        // The first boot, and the dialog accepted once while there is room, so that the
+        // registry holds every setting already.
+        const testing_support::ProgramRun before = talvo.Run(openOptions + "press softleft\n");
+        ASSERT_EQ(before.exitCode, 0) << before.err;
+        // "Auto Run" opens cleared, so that ticking it has a shortcut to write.
+        ASSERT_TRUE(std::filesystem::remove(talvo.Folder() / "fs/Windows/StartUp/Osmik.lnk"));
+        ASSERT_TRUE(store.Fill());
+
+        const testing_support::ProgramRun run = talvo.Run(openOptions + c.tap + okAndNotice);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(NoticesIn(talvo.Journal()), std::vector<std::string>{c.notice});
+        // The editor is in front again: the dialog closed, and no other notice is open.
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "dialog title=\"Talvo\" class=\"Dialog\"")
+            << run.out;
+    }
 }
 
 } // namespace
