@@ -18,6 +18,7 @@ test_packages=(
   libbenchmark-dev
   libxtst-dev libxdamage-dev
   imagemagick xvfb xdotool
+  dpkg-dev man-db bash-completion desktop-file-utils
 )
 
 case "${1:-test}" in
