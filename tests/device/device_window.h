@@ -18,8 +18,7 @@ class DeviceWindow {
 public:
     // Starts the window on device's folder with the given options; Ready() tells whether it is
     // up, with the launcher started by the boot. Without Xvfb or xdotool nothing starts.
-    DeviceWindow(const DeviceFolder& device, std::vector<std::string> options = {})
-        : device_(device) {
+    explicit DeviceWindow(const DeviceFolder& device, std::vector<std::string> options = {}) {
         if (!display_.Ready())
             return;
         // The display's client libraries keep some allocations to the end of the program, which
@@ -64,7 +63,6 @@ public:
     int Stop() { return program_ ? program_->Stop() : -1; }
 
 private:
-    const DeviceFolder& device_;
     VirtualDisplay display_;
     std::unique_ptr<BackgroundProgram> program_;
     std::string id_;
