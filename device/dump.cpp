@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace device {
@@ -51,12 +52,13 @@ std::string ProcessPathOf(DWORD pid) {
 }
 
 // The text of a window of any thread, asked of the window itself so that controls which keep
-// their text apart (edit boxes) answer with what they show.
+// their text apart (edit boxes) answer with what they show. The text is shown whole, however
+// long it is, so that a script sees everything a note or a field holds.
 std::string TextOf(HWND window) {
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     if (length <= 0)
         return "";
-    std::vector<WCHAR> text(static_cast<std::size_t>(std::min<LRESULT>(length, 65535)) + 1, 0);
+    std::vector<WCHAR> text(static_cast<std::size_t>(length) + 1, 0);
     SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     return WideToUtf8(text.data());
 }
@@ -161,13 +163,14 @@ std::vector<int> ShownSubItems(HWND list) {
     return subItems;
 }
 
-// The list view has no message for a text's length, so the buffer grows until the text fits.
+// The list view has no message for a text's length, so the buffer grows until the whole text
+// fits; only a capacity the message cannot carry stops it.
 std::string ListViewText(HWND list, int row, int subItem) {
     std::vector<WCHAR> text(256, 0);
     for (;;) {
         const int capacity = static_cast<int>(text.size());
         const int copied = ListView_GetItemText(list, row, subItem, text.data(), capacity);
-        if (copied + 1 < capacity || capacity >= 65536)
+        if (copied + 1 < capacity || capacity > std::numeric_limits<int>::max() / 2)
             return WideToUtf8(text.data());
         text.assign(text.size() * 2, 0);
     }

@@ -7,6 +7,7 @@
 #include "device/script_runner.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -18,8 +19,12 @@ namespace device {
 namespace {
 
 // Reads a script file whole into `text`; the system's reason when it cannot. Only a plain file
-// is read: a FIFO would hold the run up before the script could be checked.
+// is read: a FIFO would hold the run up before the script could be checked. A file larger than
+// a script may be is refused by its size, and one that grows past it while it is read, when it
+// does.
 std::string ReadScriptFile(const std::string& path, std::string& text) {
+    const std::string tooLarge = "it is larger than " + std::to_string(kMaxScriptBytes) +
+                                 " bytes, the most a script may hold";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::strerror(errno);
@@ -28,6 +33,10 @@ std::string ReadScriptFile(const std::string& path, std::string& text) {
         const int why = S_ISDIR(info.st_mode) ? EISDIR : 0;
         ::close(fd);
         return why != 0 ? std::strerror(why) : "not a regular file";
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxScriptBytes) {
+        ::close(fd);
+        return tooLarge;
     }
     char buffer[65536];
     for (;;) {
@@ -41,6 +50,11 @@ std::string ReadScriptFile(const std::string& path, std::string& text) {
         }
         if (got == 0)
             break;
+        if (text.size() + static_cast<std::size_t>(got) > kMaxScriptBytes) {
+            ::close(fd);
+            text.clear();
+            return tooLarge;
+        }
         text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
@@ -64,7 +78,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& message
         // changes nothing on the device.
         file.str(text);
         int lineNumber = 0;
-        for (std::string line; std::getline(file, line);) {
+        for (std::string line; ReadScriptLine(file, line);) {
             ++lineNumber;
             const ParsedLine parsed = ParseScriptLine(line);
             if (!parsed.error.empty()) {

@@ -5,6 +5,7 @@
 #include "device/screen.h"
 
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 namespace device {
@@ -86,8 +87,8 @@ ParsedLine ParseDeviceCommand(const std::vector<std::string_view>& args) {
                 return Error("device os-version must be 4 or 5");
             command.osMajorVersion = static_cast<DWORD>(value[0] - '0');
         } else {
-            return Error("unknown device setting \"" + std::string(setting) +
-                         "\"; use screen and os-version, each once");
+            return Error("unknown device setting " + QuotedStart(setting) +
+                         "; use screen and os-version, each once");
         }
     }
     return Command(command);
@@ -102,7 +103,7 @@ ParsedLine ParseKeyCommand(CommandKind kind, std::string_view name,
                                               : " needs one key"));
     auto key = ParseKeyName(args[0]);
     if (!key)
-        return Error("unknown key \"" + std::string(args[0]) + "\"");
+        return Error("unknown key " + QuotedStart(args[0]));
     ScriptCommand command;
     command.kind = kind;
     command.key = *key;
@@ -151,7 +152,55 @@ ParsedLine ParseDragCommand(const std::vector<std::string_view>& args) {
 
 } // namespace
 
+std::string QuotedStart(std::string_view text) {
+    constexpr std::size_t kShownCharacters = 60;
+    std::string out = "\"";
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && characters < kShownCharacters; ++characters) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+            out += escape;
+            ++i;
+            continue;
+        }
+        // A character of several bytes is shown whole: its continuation bytes come with it.
+        out += text[i++];
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            out += text[i++];
+    }
+    if (i < text.size())
+        out += "...";
+    return out + "\"";
+}
+
+bool ReadScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer || !in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n')
+            return true;
+        line.push_back(static_cast<char>(c));
+        if (line.size() > kMaxScriptLineBytes)
+            return true;
+    }
+}
+
 ParsedLine ParseScriptLine(std::string_view line) {
+    if (line.size() > kMaxScriptLineBytes)
+        return Error("the line is longer than " + std::to_string(kMaxScriptLineBytes) +
+                     " bytes, the most a script line may hold: " + QuotedStart(line));
     // The text of a type line is everything after the one blank that follows the word, blanks
     // at its end included; only the line end is not part of it.
     std::string_view typed = line;
@@ -235,13 +284,13 @@ ParsedLine ParseScriptLine(std::string_view line) {
         else if (args[0] == "dialog")
             command.dump = DumpKind::Dialog;
         else
-            return Error("unknown dump \"" + std::string(args[0]) +
-                         "\"; use windows, menu, focus, tree or dialog");
+            return Error("unknown dump " + QuotedStart(args[0]) +
+                         "; use windows, menu, focus, tree or dialog");
         return Command(command);
     }
     if (name == "device")
         return ParseDeviceCommand(args);
-    return Error("unknown command \"" + std::string(name) + "\"");
+    return Error("unknown command " + QuotedStart(name));
 }
 
 } // namespace device

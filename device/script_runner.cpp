@@ -162,7 +162,7 @@ ScriptOutcome RunScript(Device& device, std::istream& script, bool validateFirst
     int lineNumber = 0;
     std::string text;
     if (validateFirst) {
-        while (std::getline(script, text)) {
+        while (ReadScriptLine(script, text)) {
             ++lineNumber;
             ParsedLine parsed = ParseScriptLine(text);
             if (!parsed.error.empty())
@@ -192,7 +192,7 @@ ScriptOutcome RunScript(Device& device, std::istream& script, bool validateFirst
                 break;
             current = commands[next++];
         } else {
-            if (!std::getline(script, text))
+            if (!ReadScriptLine(script, text))
                 break;
             ++lineNumber;
             ParsedLine parsed = ParseScriptLine(text);

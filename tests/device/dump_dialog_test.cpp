@@ -142,6 +142,34 @@ TEST_F(DumpDialogTest, FollowsTapsOnTheControlsItShows) {
         << dump;
 }
 
+// A note or a row longer than 65,535 characters is dumped whole, so that a script sees all that
+// is there; its last characters show that nothing was cut.
+TEST_F(DumpDialogTest, ShowsALongTextWhole) {
+    std::u16string note;
+    while (note.size() < 70000)
+        note += u"Milk, bread, batteries. ";
+    note += u"The end.";
+    const std::string expected = "text=" + device::Quoted(WideToUtf8(note)) + " ";
+
+    Boot();
+    Run("press back\nrun \\Windows\\notes.exe\n");
+    HWND notes = FindWindowW(u"NotesApp", nullptr);
+    ASSERT_NE(notes, nullptr);
+    SendMessageW(GetDlgItem(notes, 100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(note.c_str()));
+    const std::string focus = Run("dump focus\n");
+    EXPECT_NE(focus.find(expected), std::string::npos) << focus.size() << " bytes";
+    const std::string dialog = Run("dump dialog\n");
+    EXPECT_NE(dialog.find("control class=\"EDIT\" id=100 " + expected), std::string::npos)
+        << dialog.size() << " bytes";
+
+    StartSetting();
+    ListView_SetItemText(GetDlgItem(GetForegroundWindow(), kPeople), 0, 1, note.c_str());
+    const std::string rows = Run("dump dialog\n");
+    EXPECT_NE(rows.find("\n  row 0 \"Anna\" " + device::Quoted(WideToUtf8(note)) + "\n"),
+              std::string::npos)
+        << rows.size() << " bytes";
+}
+
 TEST_F(DumpDialogTest, WithoutAWindowInFrontSaysNone) {
     Boot();
     Run("press back\n"); // closes the program that the start-up shortcut opened

@@ -103,6 +103,44 @@ TEST(ScriptParseTest, MistakesSayWhy) {
     }
 }
 
+// A message quotes at most the start of what the script said, whatever its length: a mistake
+// in a line of megabytes is reported in a line a person can read.
+TEST(ScriptParseTest, AMessageQuotesOnlyTheStartOfALongText) {
+    const std::string sixty(60, 'w');
+    struct Case {
+        std::string line;
+        std::string error;
+    };
+    const Case cases[] = {
+        {sixty, "unknown command \"" + sixty + "\""},
+        {sixty + "w", "unknown command \"" + sixty + "...\""},
+        {std::string(30000, 'z') + " now", "unknown command \"" + std::string(60, 'z') + "...\""},
+        {"press " + std::string(5000, 'k'), "unknown key \"" + std::string(60, 'k') + "...\""},
+        {"dump " + std::string(5000, 'd'), "unknown dump \"" + std::string(60, 'd') +
+                                               "...\"; use windows, menu, focus, tree or dialog"},
+        {"device " + std::string(5000, 's') + " 1",
+         "unknown device setting \"" + std::string(60, 's') +
+             "...\"; use screen and os-version, each once"},
+        // Characters, not bytes, and never half of one; control characters are written out.
+        {std::string(59, 'u') + "\xc3\xbc\xc3\xbc",
+         "unknown command \"" + std::string(59, 'u') + "\xc3\xbc...\""},
+        {std::string("no\x01\x7f", 4), "unknown command \"no\\x01\\x7f\""},
+        {std::string(device::kMaxScriptLineBytes + 1, 'a'),
+         "the line is longer than 1048576 bytes, the most a script line may hold: \"" +
+             std::string(60, 'a') + "...\""},
+    };
+    for (const Case& c : cases) {
+        const device::ParsedLine parsed = device::ParseScriptLine(c.line);
+        EXPECT_FALSE(parsed.command) << c.line.substr(0, 80);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+    // The longest line a script may hold is still read as a command.
+    const std::string longest = "type " + std::string(device::kMaxScriptLineBytes - 5, 't');
+    const device::ParsedLine typed = device::ParseScriptLine(longest);
+    ASSERT_TRUE(typed.command) << typed.error.substr(0, 200);
+    EXPECT_EQ(typed.command->text.size(), device::kMaxScriptLineBytes - 5);
+}
+
 TEST(ScriptParseTest, TheDeviceLineNamesTheScreenAndTheSystemVersion) {
     const auto both = device::ParseScriptLine("device os-version 4 screen 480x640").command;
     ASSERT_TRUE(both);
@@ -174,6 +212,48 @@ TEST_F(DeviceTest, AScriptErrorStopsTheRunWithItsLineNumber) {
     EXPECT_EQ(drag.error, "line 1: position 10 400 is off the 240x320 screen");
 }
 
+namespace {
+
+// Standard input that never ends its line, as from /dev/zero: it hands out zero bytes up to a
+// bound far past the longest line, counting what it handed out.
+class EndlessLine : public std::streambuf {
+public:
+    std::size_t handedOut = 0;
+
+protected:
+    int_type underflow() override {
+        if (handedOut >= kBound)
+            return traits_type::eof();
+        handedOut += chunk_.size();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    static constexpr std::size_t kBound = 64u << 20;
+    std::vector<char> chunk_ = std::vector<char>(64 * 1024, '\0');
+};
+
+} // namespace
+
+TEST_F(DeviceTest, ALineFromStandardInputLongerThanALineMayBeStopsTheRunWhereTheLimitIs) {
+    Boot();
+    EndlessLine zeros;
+    std::istream script(&zeros);
+    std::ostringstream out;
+    std::ostringstream messages;
+    const device::ScriptOutcome outcome = device::RunScript(*device, script, false, out, messages);
+    EXPECT_EQ(outcome.exitCode, 2);
+    std::string start;
+    for (int i = 0; i < 60; ++i)
+        start += "\\x00";
+    EXPECT_EQ(outcome.error, "line 1: the line is longer than 1048576 bytes, the most a script "
+                             "line may hold: \"" +
+                                 start + "...\"");
+    EXPECT_LE(zeros.handedOut, device::kMaxScriptLineBytes + 64 * 1024)
+        << "the line is read no further than the limit";
+}
+
 TEST_F(DeviceTest, ADragAcrossAWordSelectsItAndDumpFocusShowsTheSelection) {
     Boot();
     Run("press back\nrun \\Windows\\notes.exe\ntype New Batch Command\n");
@@ -236,6 +316,10 @@ TEST(HostFileMessageTest, AScriptFileThatCannotBeReadIsNamedWithWhy) {
     testing_support::TempDir folder;
     const auto fifo = folder.Path() / "fifo.script";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A file with no holes would take the disk; one with a hole takes nothing.
+    const auto huge = folder.Path() / "huge.script";
+    folder.WriteFile("huge.script", "press back\n");
+    std::filesystem::resize_file(huge, device::kMaxScriptBytes + 1);
     struct Case {
         std::filesystem::path script;
         const char* why;
@@ -245,6 +329,7 @@ TEST(HostFileMessageTest, AScriptFileThatCannotBeReadIsNamedWithWhy) {
         {folder.Path(), "Is a directory"},
         // Refused as it is, rather than waiting for something to write to it.
         {fifo, "not a regular file"},
+        {huge, "it is larger than 268435456 bytes, the most a script may hold"},
     };
     for (const Case& c : cases) {
         device::Options options;
@@ -257,6 +342,24 @@ TEST(HostFileMessageTest, AScriptFileThatCannotBeReadIsNamedWithWhy) {
         EXPECT_EQ(messages.str(), "talvo-device: cannot read the script " + c.script.string() +
                                       ": " + c.why + "\n");
     }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "device")) << "nothing was booted";
+}
+
+TEST(HostFileMessageTest, AScriptFileWithALineTooLongIsRefusedBeforeTheDeviceBoots) {
+    testing_support::TempDir folder;
+    folder.WriteFile("long.script",
+                     "press back\n" + std::string(device::kMaxScriptLineBytes + 1, 'x') + "\n");
+    device::Options options;
+    options.headless = true;
+    options.folder = folder.Path() / "device";
+    options.script = (folder.Path() / "long.script").string();
+    std::ostringstream out;
+    std::ostringstream messages;
+    EXPECT_EQ(device::RunHeadless(options, out, messages), 2);
+    EXPECT_EQ(messages.str(), "talvo-device: " + *options.script +
+                                  ": line 2: the line is longer than 1048576 bytes, the most a "
+                                  "script line may hold: \"" +
+                                  std::string(60, 'x') + "...\"\n");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "device")) << "nothing was booted";
 }
 
