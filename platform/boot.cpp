@@ -61,41 +61,36 @@ std::string MarkImageIncomplete(const std::filesystem::path& folder) {
     return {};
 }
 
-// The device path of a host path below fs/.
-WideStr DevicePathOf(const std::filesystem::path& fs, const std::filesystem::path& file) {
-    std::string path;
-    for (const auto& part : file.lexically_relative(fs))
-        path += "\\" + part.string();
-    return Utf8ToWide(path);
-}
+// The folder beside fs/ that holds the temporary files of replacements of files in fs/.
+constexpr const char* kTemporaryFolderName = "tmp";
 
-// A whole-file replacement first writes a temporary beside its target; a process that ends in
-// between leaves it behind. Nothing else makes such names, so each one found is removed before
-// a program could list it.
-void RemoveLeftoverTemporaries(const std::filesystem::path& folder,
-                               const std::filesystem::path& fs) {
-    auto isLeftover = [](const std::filesystem::directory_entry& entry) {
-        std::error_code error;
-        return entry.is_regular_file(error) && !entry.is_symlink(error) &&
-               kernel::host_io::IsTemporaryName(entry.path().filename().string());
-    };
+// A whole-file replacement first writes a temporary and then renames it over its file; a process
+// that ends in between leaves the temporary behind. Those of files in fs/ are in the temporary
+// folder, where nothing else is, so it is cleared whole, and fs/ itself is never read: a file a
+// program named as it liked stays, and the cost does not grow with the user's files. Those of
+// the registry and of the fonts cache are beside them, named as only a replacement names them.
+// Everything is removed before a program could look.
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
     std::error_code error;
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (isLeftover(entry))
-            found.push_back(entry.path());
-    auto walk = std::filesystem::recursive_directory_iterator(
-        fs, std::filesystem::directory_options::skip_permission_denied, error);
-    for (auto end = std::filesystem::recursive_directory_iterator(); !error && walk != end;
-         walk.increment(error))
-        if (isLeftover(*walk))
-            found.push_back(walk->path());
-    for (const auto& file : found) {
-        if (!std::filesystem::remove(file, error))
-            continue;
-        const bool inFs = file.parent_path() != folder;
-        journal::Write("file.leftover", {{"path", inFs ? DevicePathOf(fs, file)
-                                                       : Utf8ToWide(file.filename().string())}});
+    std::vector<std::pair<std::filesystem::path, std::string>> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(error) && !entry.is_symlink(error) &&
+            kernel::host_io::IsTemporaryName(name))
+            found.emplace_back(entry.path(), name);
+    }
+    const auto temporaries = folder / kTemporaryFolderName;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(temporaries, error))) {
+        for (const auto& entry : std::filesystem::directory_iterator(temporaries, error)) {
+            // Only files are made there; a folder someone put in it is left alone.
+            if (!entry.is_directory(error) || entry.is_symlink(error))
+                found.emplace_back(entry.path(), std::string(kTemporaryFolderName) + "/" +
+                                                     entry.path().filename().string());
+        }
+    }
+    for (const auto& [file, name] : found) {
+        if (std::filesystem::remove(file, error))
+            journal::Write("file.leftover", {{"path", Utf8ToWide(name)}});
     }
 }
 
@@ -223,12 +218,16 @@ PlatformStatus StartPlatform(const PlatformConfig& config) {
     kernel::ResetClock();
     kernel::SetOSMajorVersion(config.osMajorVersion);
     storage::SetRoot(fs);
+    // Beside fs/, on the same file system as a rule, so that a replacement's rename from there
+    // stays atomic; the storage layer copes when it is not.
+    std::filesystem::create_directory(config.deviceFolder / kTemporaryFolderName, error);
+    storage::SetTemporaryFolder(config.deviceFolder / kTemporaryFolderName);
     BeginBootWatch();
     kernel::SetImageResolver(&ResolveForStart);
     std::string journalReport;
     if (!journal::Open(config.deviceFolder / "journal.jsonl", &journalReport))
         status.report = journalReport + "; the device runs without a journal";
-    RemoveLeftoverTemporaries(config.deviceFolder, fs);
+    RemoveLeftoverTemporaries(config.deviceFolder);
 
     std::string registryReport;
     if (!registry::Open(config.deviceFolder / "registry.reg", &registryReport)) {

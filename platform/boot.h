@@ -29,9 +29,10 @@ struct PlatformStatus {
 // a power loss is finished at the next boot. A folder with fs/ and without it is installed.
 inline constexpr const char* kImageIncompleteName = "fs.incomplete";
 
-// Opens the device folder (creating fs/ when missing) and sets every floor up on it. Before any
-// program runs, it removes the temporary files that interrupted whole-file replacements left in
-// fs/ and in the folder.
+// Opens the device folder (creating fs/ and tmp/, the folder of the replacements' temporary
+// files, when missing) and sets every floor up on it. Before any program runs, it removes the
+// temporary files that interrupted whole-file replacements left in tmp/ and in the folder;
+// fs/ is not read for them.
 PlatformStatus StartPlatform(const PlatformConfig& config);
 // Saves the registry and closes the journal.
 void StopPlatform();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace storage::detail {
@@ -86,13 +87,59 @@ std::optional<UniqueFd> OpenFile(WideView devicePath, bool read, bool write, DWO
     return fd;
 }
 
-std::optional<std::pair<UniqueFd, std::string>> CreateTemporary(int folder) {
+namespace {
+
+// The temporary folder, made when missing (a user may have removed it while the device ran);
+// closed when there is none or it is no real folder.
+UniqueFd OpenTemporaryFolder() {
+    const std::filesystem::path& path = TemporaryFolder();
+    if (path.empty())
+        return {};
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd folder(::open(path.c_str(), kFlags));
+    if (!folder.IsOpen() && errno == ENOENT && ::mkdir(path.c_str(), 0700) == 0)
+        folder = UniqueFd(::open(path.c_str(), kFlags));
+    return folder;
+}
+
+// Whether a rename can move a file between the two folders: they are on the same mount. A host
+// that cannot tell mounts apart is asked for the file system instead.
+bool OnOneMount(int first, int second) {
+    struct statx a {};
+    struct statx b {};
+    if (::statx(first, "", AT_EMPTY_PATH, STATX_MNT_ID, &a) != 0 ||
+        ::statx(second, "", AT_EMPTY_PATH, STATX_MNT_ID, &b) != 0)
+        return false;
+    if ((a.stx_mask & b.stx_mask & STATX_MNT_ID) != 0)
+        return a.stx_mnt_id == b.stx_mnt_id;
+    return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+}
+
+} // namespace
+
+std::optional<TemporaryPlace> TemporaryPlaceFor(const Entry& target) {
+    if (UniqueFd folder = OpenTemporaryFolder();
+        folder.IsOpen() && OnOneMount(folder.Get(), target.folder.Get()))
+        return TemporaryPlace{std::move(folder), kernel::host_io::TemporaryName()};
+    // The colon is a character no device name holds, so that no listing or path of the device
+    // ever reaches the file.
+    UniqueFd beside(::fcntl(target.folder.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!beside.IsOpen()) {
+        SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return std::nullopt;
+    }
+    return TemporaryPlace{std::move(beside), "~tmp:" + kernel::host_io::TemporaryName().substr(4)};
+}
+
+std::optional<std::pair<UniqueFd, TemporaryPlace>> CreateTemporary(const Entry& target) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = kernel::host_io::TemporaryName();
-        UniqueFd fd(::openat(folder, name.c_str(),
+        auto place = TemporaryPlaceFor(target);
+        if (!place)
+            return std::nullopt;
+        UniqueFd fd(::openat(place->folder.Get(), place->name.c_str(),
                              O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (fd.IsOpen())
-            return std::make_pair(std::move(fd), std::move(name));
+            return std::make_pair(std::move(fd), std::move(*place));
         if (errno != EEXIST)
             break;
     }

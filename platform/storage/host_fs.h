@@ -103,8 +103,20 @@ DWORD ErrorFromErrno(int error, DWORD notFound = ERROR_FILE_NOT_FOUND);
 std::optional<UniqueFd> OpenFile(WideView devicePath, bool read, bool write, DWORD disposition,
                                  bool append);
 
-// A new, empty temporary file in folder, with its name. Sets the last error on failure.
-std::optional<std::pair<UniqueFd, std::string>> CreateTemporary(int folder);
+// Where a temporary file for target is made and renamed from: a folder and a new name in it.
+// The temporary folder (see storage::SetTemporaryFolder) when it is on the same host mount as
+// target's folder; else target's own folder, under a name the device cannot spell. Every writer
+// that puts a file in place by a rename (or keeps one aside by a link) takes its temporary's
+// place from here. Sets the last error on failure.
+struct TemporaryPlace {
+    UniqueFd folder;
+    std::string name;
+};
+std::optional<TemporaryPlace> TemporaryPlaceFor(const Entry& target);
+
+// A new, empty temporary file for target, at the place TemporaryPlaceFor gives. Sets the last
+// error on failure.
+std::optional<std::pair<UniqueFd, TemporaryPlace>> CreateTemporary(const Entry& target);
 
 // Writes all of size bytes; false with the last error set (ERROR_DISK_FULL for a full disk).
 bool WriteAll(int fd, const void* data, std::size_t size);

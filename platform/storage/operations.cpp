@@ -66,18 +66,19 @@ bool CopyContents(int from, int to) {
     }
 }
 
-// Where a new file's bytes go before they replace target: a temporary beside it, removed
-// again unless Commit moved it into place.
+// Where a new file's bytes go before they replace target: a temporary in the temporary folder
+// (or, where that cannot be, beside target under a name the device cannot spell), removed again
+// unless Commit moved it into place.
 class PendingFile {
 public:
     static std::optional<PendingFile> Create(const Entry& target) {
-        auto temp = storage::detail::CreateTemporary(target.folder.Get());
+        auto temp = storage::detail::CreateTemporary(target);
         if (!temp)
             return std::nullopt;
         return PendingFile(target, std::move(temp->first), std::move(temp->second));
     }
     PendingFile(PendingFile&& other) noexcept
-        : target_(other.target_), fd_(std::move(other.fd_)), name_(std::move(other.name_)),
+        : target_(other.target_), fd_(std::move(other.fd_)), place_(std::move(other.place_)),
           committed_(other.committed_) {
         other.committed_ = true;
     }
@@ -86,7 +87,7 @@ public:
     PendingFile& operator=(PendingFile&&) = delete;
     ~PendingFile() {
         if (!committed_)
-            ::unlinkat(target_->folder.Get(), name_.c_str(), 0);
+            ::unlinkat(place_.folder.Get(), place_.name.c_str(), 0);
     }
 
     int Fd() const { return fd_.Get(); }
@@ -102,9 +103,10 @@ public:
 
     bool Commit(bool replace) {
         const int folder = target_->folder.Get();
-        const bool moved = replace ? kernel::host_io::RenameAt(folder, name_.c_str(), folder,
+        const int from = place_.folder.Get();
+        const bool moved = replace ? kernel::host_io::RenameAt(from, place_.name.c_str(), folder,
                                                                target_->name.c_str()) == 0
-                                   : RenameNoReplace(folder, name_, folder, target_->name);
+                                   : RenameNoReplace(from, place_.name, folder, target_->name);
         if (!moved) {
             SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
             return false;
@@ -117,12 +119,12 @@ public:
     }
 
 private:
-    PendingFile(const Entry& target, UniqueFd fd, std::string name)
-        : target_(&target), fd_(std::move(fd)), name_(std::move(name)) {}
+    PendingFile(const Entry& target, UniqueFd fd, storage::detail::TemporaryPlace place)
+        : target_(&target), fd_(std::move(fd)), place_(std::move(place)) {}
 
     const Entry* target_;
     UniqueFd fd_;
-    std::string name_;
+    storage::detail::TemporaryPlace place_;
     bool committed_ = false;
 };
 

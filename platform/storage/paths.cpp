@@ -16,6 +16,7 @@ namespace storage {
 namespace {
 
 std::filesystem::path rootFolder;
+std::filesystem::path temporaryFolder;
 
 // The components of a device path, checked: "." and empty ones dropped, ".." and forbidden
 // characters refused, and the whole path shorter than MAX_PATH units.
@@ -167,10 +168,22 @@ void SetRoot(const std::filesystem::path& hostFolder) {
     rootFolder = std::filesystem::absolute(hostFolder, ignored);
     if (rootFolder.empty())
         rootFolder = hostFolder;
+    temporaryFolder.clear();
 }
 
 const std::filesystem::path& Root() {
     return rootFolder;
+}
+
+void SetTemporaryFolder(const std::filesystem::path& hostFolder) {
+    std::error_code ignored;
+    temporaryFolder = std::filesystem::absolute(hostFolder, ignored);
+    if (temporaryFolder.empty())
+        temporaryFolder = hostFolder;
+}
+
+const std::filesystem::path& TemporaryFolder() {
+    return temporaryFolder;
 }
 
 std::optional<std::filesystem::path> ResolvePath(WideView devicePath) {

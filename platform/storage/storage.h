@@ -15,9 +15,21 @@
 
 namespace storage {
 
-// The host folder that holds the device's file system ("<device>/fs"). Must exist.
+// The host folder that holds the device's file system ("<device>/fs"). Must exist. Setting it
+// forgets the temporary folder.
 void SetRoot(const std::filesystem::path& hostFolder);
 const std::filesystem::path& Root();
+
+// The host folder where whole-file replacements write their new bytes before renaming them over
+// their files ("<device>/tmp", beside the root). It lies outside the root, so that no program on
+// the device can list, open or delete a temporary, and a file a program names as it likes is
+// never taken for one; everything in it is a temporary, so a boot clears it without reading the
+// file system. A replacement whose file is on another host file system or mount than this folder
+// (where a rename cannot reach), or made while none is set, writes its temporary beside the file
+// instead, under a name the device cannot spell ("~tmp:..."), which no program on the device sees
+// either. Made when missing.
+void SetTemporaryFolder(const std::filesystem::path& hostFolder);
+const std::filesystem::path& TemporaryFolder();
 
 // Maps a device path ("\Program Files\Talvo\talvo.exe"; "/" also separates; a path without a
 // leading backslash is taken from the root) to the host path inside the root, matching each
@@ -29,12 +41,13 @@ const std::filesystem::path& Root();
 // on failure.
 std::optional<std::filesystem::path> ResolvePath(WideView devicePath);
 
-// Writes bytes to a device file atomically: a temporary file beside it, flushed, then renamed
-// over it, so the old file stays whole when anything fails. Sets the last error on failure.
+// Writes bytes to a device file atomically: a temporary file in the temporary folder, flushed,
+// then renamed over it, so the old file stays whole when anything fails. Sets the last error on
+// failure.
 bool WriteFileAtomically(WideView devicePath, const void* data, std::size_t size);
 
 // WriteFileAtomically in two halves, for a caller with other work to do while the disk flushes.
-// The constructor writes the bytes beside the file on the calling thread; the flush, the rename
+// The constructor writes the bytes to a temporary file on the calling thread; the flush, the rename
 // and the flush of the folder then go on on another host thread. Finish waits for them
 // and tells what WriteFileAtomically would have told: true, or false with the last error set
 // and the failure reported. Until Finish returns, the file holds its old contents or, once the

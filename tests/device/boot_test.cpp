@@ -11,6 +11,7 @@
 #include "platform/shell/power.h"
 #include "platform/shell/shortcut.h"
 #include "platform/storage/storage.h"
+#include "tests/support/folder_watch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -277,14 +278,22 @@ TEST_F(DeviceTest, AnInstallThatCannotWriteEverythingIsReportedAndTriedAgain) {
                                                  "fs/My Documents/Notes/Shopping list.txt"));
 }
 
-TEST_F(DeviceTest, ABootRemovesWhatInterruptedSavesLeftBehind) {
+// The temporaries of saves are in tmp/ beside fs/ (the registry's beside it), where no program
+// on the device can name a file; what a program named in fs/, even as a temporary is named,
+// is the user's.
+TEST_F(DeviceTest, ABootRemovesWhatInterruptedSavesLeftBehindAndNothingInTheFileSystem) {
     const std::vector<std::string> leftovers = {
-        "~tmp4242-0-0badf00d.tmp",                        // the registry's, beside it
-        "fs/Program Files/Talvo/~tmp4242-1-12345678.tmp", // a menu save's
-        "fs/My Documents/Notes/~tmp17-3-deadbeef.tmp",    // a document's
+        "~tmp4242-0-0badf00d.tmp",     // the registry's, beside it
+        "tmp/~tmp4242-1-12345678.tmp", // a menu save's
+        "tmp/~tmp17-3-deadbeef.tmp",   // a document's
     };
-    const std::vector<std::string> kept = {"fs/My Documents/~tmp notes.txt",
-                                           "fs/My Documents/plan.tmp"};
+    const std::vector<std::string> kept = {
+        "fs/My Documents/~tmp notes.txt",
+        "fs/My Documents/plan.tmp",
+        "fs/My Documents/~tmpx.tmp",
+        "fs/Program Files/Talvo/~tmp4242-1-12345678.tmp",
+        "fs/My Documents/Notes/~tmp17-3-deadbeef.tmp",
+    };
     folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
     for (const std::string& file : leftovers)
         folder.WriteFile(file, "half a save");
@@ -295,6 +304,33 @@ TEST_F(DeviceTest, ABootRemovesWhatInterruptedSavesLeftBehind) {
         EXPECT_FALSE(std::filesystem::exists(folder.Path() / file)) << file;
     for (const std::string& file : kept)
         EXPECT_EQ(folder.ReadFile(file), "the user's") << file;
-    EXPECT_TRUE(
-        JournalHas("\"event\":\"file.leftover\",\"path\":\"\\\\Program Files\\\\Talvo\\\\~tmp"));
+    std::vector<std::string> removals = Events({"file.leftover"});
+    std::sort(removals.begin(), removals.end());
+    EXPECT_EQ(removals, (std::vector<std::string>{
+                            "\"event\":\"file.leftover\",\"path\":\"tmp/~tmp17-3-deadbeef.tmp\"}",
+                            "\"event\":\"file.leftover\",\"path\":\"tmp/~tmp4242-1-12345678.tmp\"}",
+                            "\"event\":\"file.leftover\",\"path\":\"~tmp4242-0-0badf00d.tmp\"}"}));
+}
+
+// The clean-up reads the device folder and tmp/, never the folders of fs/: a boot costs the same
+// however many files the user keeps.
+TEST_F(DeviceTest, ABootDoesNotListTheFoldersOfTheFileSystem) {
+    folder.WriteFile("fs/Windows/shell32.exe", "program-image: shell\n");
+    const std::filesystem::path archive = "fs/My Documents/Archive";
+    for (int year = 2000; year < 2010; ++year) {
+        for (int month = 1; month <= 12; ++month)
+            folder.WriteFile(archive / std::to_string(year) / (std::to_string(month) + ".txt"),
+                             "a month's notes");
+    }
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(folder.Path() / archive.parent_path()))
+        if (entry.is_directory())
+            folders.push_back(entry.path());
+    testing_support::FolderWatch watch;
+    for (const auto& place : folders)
+        ASSERT_TRUE(watch.Watch(place)) << place;
+    Boot();
+    EXPECT_EQ(testing_support::FolderWatch::Listed(watch.Take()),
+              std::vector<std::filesystem::path>{});
 }

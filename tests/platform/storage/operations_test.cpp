@@ -1,7 +1,10 @@
 // Whole-file operations: copy, move, delete, folders, atomic writes, whole reads, the journal.
 #include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
+#include "platform/storage/host_fs.h"
 #include "tests/platform/storage/storage_fixture.h"
+#include "tests/support/bind_mount.h"
+#include "tests/support/folder_watch.h"
 
 #include <functional>
 
@@ -217,6 +220,7 @@ TEST_F(OperationsTest, EveryStepOfAReplaceCanFailAndLeavesTheOldFileWholeAndSays
             kernel::host_io::FailStep(0);
             EXPECT_EQ(Listing("Program Files/Talvo"),
                       (std::vector<std::string>{"Osmik.lnk", "fresh.bin"}));
+            EXPECT_TRUE(std::filesystem::is_empty(Temporaries())) << "a temporary was left";
             if (kernel::host_io::FailuresInjected() == before) {
                 EXPECT_TRUE(replaced);
                 EXPECT_EQ(Read("Program Files/Talvo/Osmik.lnk"), fresh);
@@ -236,6 +240,73 @@ TEST_F(OperationsTest, EveryStepOfAReplaceCanFailAndLeavesTheOldFileWholeAndSays
         }
         EXPECT_GE(stepsFailed, 3) << c.what << ": the write, the flush and the rename";
     }
+}
+
+// Every way of putting a whole file in place makes its temporary in the temporary folder, so
+// that the folder of the file only ever sees the file arrive under its own name.
+TEST_F(OperationsTest, AReplacementsTemporaryIsMadeInTheTemporaryFolderAndNeverBesideItsFile) {
+    Write("My Documents/from.txt", "copied");
+    const std::filesystem::path documents = Fs() / "My Documents";
+    testing_support::FolderWatch watch;
+    ASSERT_TRUE(watch.Watch(documents));
+    ASSERT_TRUE(watch.Watch(Temporaries()));
+    ASSERT_TRUE(storage::WriteFileAtomically(u"\\My Documents\\written.txt", "written", 7));
+    storage::FileReplacement replacement(u"\\My Documents\\replaced.txt", "replaced", 8);
+    ASSERT_TRUE(replacement.Finish());
+    ASSERT_TRUE(CopyFileW(u"\\My Documents\\from.txt", u"\\My Documents\\copy.txt", TRUE));
+    const auto happenings = watch.Take();
+    EXPECT_EQ(testing_support::FolderWatch::Created(happenings, documents),
+              std::vector<std::string>{});
+    const std::vector<std::string> made =
+        testing_support::FolderWatch::Created(happenings, Temporaries());
+    EXPECT_EQ(made.size(), 3u);
+    for (const std::string& name : made)
+        EXPECT_TRUE(kernel::host_io::IsTemporaryName(name)) << name;
+    EXPECT_EQ(Read("My Documents/written.txt"), "written");
+    EXPECT_EQ(Read("My Documents/replaced.txt"), "replaced");
+    EXPECT_EQ(Read("My Documents/copy.txt"), "copied");
+    EXPECT_TRUE(std::filesystem::is_empty(Temporaries()));
+}
+
+// Where a rename from the temporary folder cannot reach (a folder of another mount, or no
+// temporary folder at all), the temporary is made beside the file under a name no device path
+// or listing can reach, and the file is still replaced whole.
+TEST_F(OperationsTest, WhereTheTemporaryFolderCannotServeTheTemporaryIsBesideTheFileUnseen) {
+    const std::filesystem::path elsewhere = Outside() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    MakeFolder("Mounted");
+    testing_support::BindMount mounted(elsewhere, Fs() / "Mounted");
+    MakeFolder("Plain");
+    struct Case {
+        const char* what;
+        const char16_t* path;
+        std::filesystem::path folder;
+        bool withTemporaryFolder;
+    };
+    std::vector<Case> cases = {{"no temporary folder", u"\\Plain\\a.txt", Fs() / "Plain", false}};
+    if (mounted.Mounted())
+        cases.push_back({"another mount", u"\\Mounted\\a.txt", Fs() / "Mounted", true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storage::SetRoot(Fs());
+        if (c.withTemporaryFolder)
+            storage::SetTemporaryFolder(Temporaries());
+        testing_support::FolderWatch watch;
+        ASSERT_TRUE(watch.Watch(c.folder));
+        ASSERT_TRUE(storage::WriteFileAtomically(c.path, "whole", 5));
+        const std::vector<std::string> made =
+            testing_support::FolderWatch::Created(watch.Take(), c.folder);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0].rfind("~tmp:", 0), 0u) << made[0];
+        EXPECT_FALSE(storage::detail::IsDeviceName(made[0]));
+        EXPECT_EQ(temp_.ReadFile(c.folder.lexically_relative(temp_.Path()) / "a.txt"), "whole");
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(c.folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
+    }
+    if (!mounted.Mounted())
+        GTEST_SKIP() << "the host does not allow this test to mount a folder";
 }
 
 TEST_F(OperationsTest, ReadWholeFileHonoursTheLimit) {

@@ -13,12 +13,17 @@
 
 class StorageTest : public ::testing::Test {
 protected:
+    // The layout of a device folder: the file system, and beside it the replacements' temporary
+    // folder.
     StorageTest() {
         std::filesystem::create_directories(Fs());
+        std::filesystem::create_directories(Temporaries());
         storage::SetRoot(Fs());
+        storage::SetTemporaryFolder(Temporaries());
     }
 
     std::filesystem::path Fs() const { return temp_.Path() / "fs"; }
+    std::filesystem::path Temporaries() const { return temp_.Path() / "tmp"; }
     std::filesystem::path Outside() const { return temp_.Path(); }
     void Write(const std::filesystem::path& relative, const std::string& bytes) const {
         temp_.WriteFile(std::filesystem::path("fs") / relative, bytes);
