@@ -7,17 +7,28 @@
 #include "menu/menu_tree.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/resources.h"
+#include "platform/menus/menus.h"
 #include "platform/shell/full_screen.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 
+#include <optional>
+
 namespace {
+
+// A menu asked for while another one is open.
+struct MenuRequest {
+    bool overToday = false;
+    MenuIndex menu = MenuIndex::Right;
+};
 
 struct ShowMenuState {
     HWND todayWindow = nullptr;
     PopupHost* host = nullptr;
-    // Set while a menu of this program is tracked.
+    // Set while a menu of this program is tracked and its entry carried out.
     bool tracking = false;
+    // The latest request that came meanwhile; shown once the open menu has closed.
+    std::optional<MenuRequest> next;
 };
 kernel::ProcessLocal<ShowMenuState> state;
 
@@ -64,12 +75,7 @@ void TrackAndCarryOut(MainWindow& main, MenuIndex menu, HWND ownerWindow) {
     MenuTree* tree = main.menuTree;
     if (!tree || !tree->MenuToTrack(menu))
         return;
-    // A request that arrives while a menu is open (another soft-key press, handled by the open
-    // menu's message loop) would fail to track, and on its way out take the close key from
-    // the open menu and give the hardware keys back: it is dropped instead.
     ShowMenuState& show = state.Get();
-    if (show.tracking)
-        return;
     show.tracking = true;
 
     UnregisterHotkeys();
@@ -80,6 +86,26 @@ void TrackAndCarryOut(MainWindow& main, MenuIndex menu, HWND ownerWindow) {
     RegisterHotkeys();
 
     show.tracking = false;
+}
+
+void ShowOneMenu(MainWindow& main, bool overToday, MenuIndex menu) {
+    if (!overToday && GetForegroundWindow() == FindTodayWindow())
+        overToday = true;
+    main.skinStyles[menu == MenuIndex::Right ? 0 : 1].ClearMenuSizes();
+    if (overToday && main.popupHost) {
+        main.popupHost->Show(SW_SHOW);
+        main.popupHost->Show(SW_SHOWRESTORE);
+        TrackAndCarryOut(main, menu, main.popupHost->hwnd);
+        // The pause lets what the chosen entry opened come to the front before the host goes;
+        // a menu asked for meanwhile follows at once, in front of the host still shown.
+        if (state->next && state->next->overToday)
+            return;
+        Sleep(200);
+        main.popupHost->Show(SW_MINIMIZE);
+        main.popupHost->Show(SW_HIDE);
+        return;
+    }
+    TrackAndCarryOut(main, menu, main.hwnd);
 }
 
 } // namespace
@@ -94,19 +120,23 @@ void ShowMenu(bool overToday, MenuIndex menu) {
     MainWindow* main = CurrentMainWindow();
     if (!main)
         return;
-    if (!overToday && GetForegroundWindow() == FindTodayWindow())
-        overToday = true;
-    main->skinStyles[menu == MenuIndex::Right ? 0 : 1].ClearMenuSizes();
-    if (overToday && main->popupHost) {
-        main->popupHost->Show(SW_SHOW);
-        main->popupHost->Show(SW_SHOWRESTORE);
-        TrackAndCarryOut(*main, menu, main->popupHost->hwnd);
-        Sleep(200);
-        main->popupHost->Show(SW_MINIMIZE);
-        main->popupHost->Show(SW_HIDE);
+    ShowMenuState& show = state.Get();
+    if (show.tracking) {
+        // A request that comes while a menu is open (a second start from a soft key, a
+        // shortcut or a hotkey, handled by the open menu's message loop) is what the user wants
+        // now: the open menu is closed, and the ShowMenu that tracks it shows the asked one once
+        // it has closed and given the keys back. Tracking it here, inside the open one, would
+        // fail, and hiding the owner on the way out would close the open menu as well.
+        show.next = MenuRequest{overToday, menu};
+        EndMenu();
         return;
     }
-    TrackAndCarryOut(*main, menu, main->hwnd);
+    ShowOneMenu(*main, overToday, menu);
+    while (show.next) {
+        const MenuRequest next = *show.next;
+        show.next.reset();
+        ShowOneMenu(*main, next.overToday, next.menu);
+    }
 }
 
 void PopupHost::Create(HWND ownerWindow) {

@@ -5,6 +5,8 @@
 #include "platform/types.h"
 
 // Pops up one soft-key menu and returns once it closed and the chosen entry was carried out.
+// Called while a menu is open (from that menu's message loop), it closes the open menu and
+// returns at once; the call that showed the open menu then shows this one.
 void ShowMenu(bool overToday, MenuIndex menu);
 
 // The Today screen's window, cached once found.

@@ -10,10 +10,12 @@
 #include "app/soft_keys.h"
 #include "app/util/util.h"
 #include "menu/execute_item.h"
+#include "menu/menu_file.h"
 #include "menu/menu_tree.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
 #include "platform/text/wide.h"
+#include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "res/resource_ids.h"
 #include "skin/file_browser.h"
@@ -112,6 +114,24 @@ void ShowEditor(HWND mainWindow) {
     ShowWindow(mainWindow, SW_SHOW);
     SetForegroundWindow(front);
     SetActiveWindow(front);
+}
+
+// A menu file that is there but cannot be read has left its menu at the default one and the
+// file as it is (see MenuTree::LoadMenuFile). Without a word the user would believe their menu
+// lost, so each such file is named once, before the first request is handled.
+void ReportUnreadableMenus(HWND owner) {
+    for (MenuIndex index : {MenuIndex::Right, MenuIndex::Left}) {
+        WCHAR path[kPathSize];
+        if (!MenuTree::MenuFilePath(index, path) || !MenuFileUnreadable(path))
+            continue;
+        WCHAR format[kResStringSize];
+        WCHAR caption[kResStringSize];
+        WCHAR text[kResStringSize + kPathSize];
+        LoadResString(format, IDS_MENU_NOT_READ);
+        LoadResString(caption, IDS_WARNING);
+        WideFormat(text, sizeof(text) / sizeof(text[0]), format, path);
+        MessageBoxW(owner, text, caption, MB_ICONINFORMATION);
+    }
 }
 
 } // namespace
@@ -218,6 +238,7 @@ int TalvoMain(HINSTANCE instance, LPCWSTR commandLine) {
         CloseHandle(mutex);
         return 0;
     }
+    ReportUnreadableMenus(window);
     SendMessageW(window, ShowRequest, static_cast<WPARAM>(code), static_cast<LPARAM>(code));
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

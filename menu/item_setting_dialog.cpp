@@ -49,7 +49,7 @@ ItemSettingDialog::ItemSettingDialog(const WCHAR* itemCaption, const WCHAR* item
                                      const WCHAR* itemParameter, MenuItemKind itemKind,
                                      bool itemIsRoot)
     : kind(itemKind), isRoot(itemIsRoot ? 1 : 0) {
-    WideCopy(caption, std::size(caption), itemCaption ? itemCaption : u"");
+    CopyWhole(caption, std::size(caption), itemCaption);
     WideCopy(path, std::size(path), itemPath ? itemPath : u"");
     WideCopy(parameter, std::size(parameter), itemParameter ? itemParameter : u"");
 }
@@ -139,7 +139,7 @@ void ItemSettingDialog::Accept() {
     }
     // The caption is read aside first, so that an empty one leaves every text as it was.
     WCHAR typed[kCaptionSize] = {0};
-    GetDlgItemTextW(hwnd, kCaptionBox, typed, static_cast<int>(std::size(typed)));
+    GetDlgItemTextWhole(hwnd, kCaptionBox, typed, static_cast<int>(std::size(typed)));
     if (typed[0] == 0)
         return;
     WideCopy(caption, std::size(caption), typed);

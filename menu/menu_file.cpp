@@ -112,6 +112,19 @@ std::unique_ptr<MenuItem> DecodeMenuRecord(const BYTE* bytes, DWORD count) {
                                       static_cast<MenuItemKind>(static_cast<LONG>(kindWord)));
 }
 
+bool MenuFileUnreadable(const WCHAR* path) {
+    if (!path || !*path)
+        return false;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 bool MenuFileInput::Fill() {
     if (ended_)
         return false;

@@ -36,6 +36,11 @@ DWORD EncodeMenuRecord(const MenuItem& item, MenuItemKind kind, BYTE* buffer, DW
 // size together with the padding a record of them carries.
 std::unique_ptr<MenuItem> DecodeMenuRecord(const BYTE* bytes, DWORD count);
 
+// Whether the menu file at path is there but cannot be opened for reading: no right to read it,
+// a folder in its place, a fault of the store. Such a file still holds the user's menu, so it is
+// kept, and the default menu stands in for it; a missing file is not unreadable.
+bool MenuFileUnreadable(const WCHAR* path);
+
 // Reads an open file's bytes in order, through a buffer so that a record costs no call of its own.
 class MenuFileInput {
 public:

@@ -116,7 +116,7 @@ void MenuTree::ReportUnsavedEntry(HTREEITEM node) {
     const MenuItem* item = ItemOfNode(node);
     WCHAR title[64] = {0};
     if (item)
-        WideCopy(title, 64, item->caption.Text());
+        CopyWhole(title, 64, item->caption.Text());
     WideFormat(text, sizeof(text) / sizeof(text[0]), format, title);
     MessageBoxW(owner, text, caption, MB_ICONINFORMATION);
 }

@@ -32,6 +32,8 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_INSERT_SHORTCUT, u"Insert Shortcut"},
     {IDS_OK, u"OK"},
     {IDS_CANCEL, u"Cancel"},
+    {IDS_MENU_NOT_READ, u"The menu file %s could not be read, so the default menu is shown in its "
+                        u"place. The file was left as it is."},
     {IDS_CONFIRM, u"Confirm"},
     {IDS_DELETE_ITEM_QUESTION, u"Do you want to delete this items?"},
     {IDS_APP_NAME, u"Talvo"},

@@ -8,8 +8,17 @@
 #include "platform/text/wide.h"
 
 namespace {
+
 kernel::ProcessLocal<HINSTANCE> programInstance;
+
+bool IsHighSurrogate(WCHAR unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
 }
+bool IsLowSurrogate(WCHAR unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
 
 HINSTANCE ProgramInstance() {
     return programInstance.Get();
@@ -51,6 +60,22 @@ bool PathExists(const WCHAR* path, bool wantFolder) {
     return isFolder == wantFolder;
 }
 
+std::size_t CopyWhole(WCHAR* dst, std::size_t capacity, const WCHAR* src) {
+    if (capacity == 0)
+        return 0;
+    const WCHAR* text = src ? src : u"";
+    std::size_t length = 0;
+    while (length + 1 < capacity && text[length])
+        ++length;
+    // A cut after the first unit of a pair would store half a character.
+    if (length > 0 && IsHighSurrogate(text[length - 1]) && IsLowSurrogate(text[length]))
+        --length;
+    for (std::size_t i = 0; i < length; ++i)
+        dst[i] = text[i];
+    dst[length] = 0;
+    return length;
+}
+
 WCHAR* CutAtLineEnd(WCHAR* text) {
     for (WCHAR* p = text; *p; ++p) {
         if (*p == 13 || *p == 10) {
@@ -72,7 +97,7 @@ bool FileTitle(const WCHAR* path, WCHAR* output) {
     if (!path || !*path)
         return false;
     const WCHAR* slash = WideFindLastChar(path, u'\\');
-    WideCopy(output, kPathSize, slash ? slash + 1 : path);
+    CopyWhole(output, kPathSize, slash ? slash + 1 : path);
     if (WCHAR* dot = WideFindLastChar(output, u'.'))
         *dot = 0;
     return true;

@@ -4,6 +4,8 @@
 
 #include "platform/types.h"
 
+#include <cstddef>
+
 constexpr int kResStringSize = 512;
 constexpr int kPathSize = 260;
 
@@ -24,6 +26,11 @@ DWORD GetOSMajorVersion();
 // count as absent only for ERROR_FILE_NOT_FOUND.
 bool PathExists(const WCHAR* path, bool wantFolder);
 
+// Copies src into dst of capacity units (terminator included) as WideCopy does, except that a
+// cut never falls between the two units of a surrogate pair: a character that does not fit
+// whole is left out whole. Returns the units copied, terminator excluded.
+std::size_t CopyWhole(WCHAR* dst, std::size_t capacity, const WCHAR* src);
+
 // Ends text at its first CR or LF.
 WCHAR* CutAtLineEnd(WCHAR* text);
 // Ends path at its last "." and returns the part after the last backslash.
@@ -34,6 +41,10 @@ bool FileTitle(const WCHAR* path, WCHAR* output);
 const WCHAR* ExtensionOf(const WCHAR* path);
 // Turns path into its parent folder with the trailing backslash ("\" at the top).
 bool ParentFolder(WCHAR* path);
+
+// Reads the text of a dialog's control into text (capacity units, terminator included), cut to
+// fit as CopyWhole cuts. Returns the units read.
+UINT GetDlgItemTextWhole(HWND dialog, int id, WCHAR* text, int capacity);
 
 // A notice with the information icon and an OK button; texts from the string table (0 = empty).
 void ShowInfoBox(HWND owner, UINT textId, UINT captionId);

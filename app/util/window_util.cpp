@@ -5,6 +5,9 @@
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The control's window rectangle with its top-left corner in the parent's client coordinates.
@@ -18,6 +21,18 @@ RECT RectInParent(HWND control, HWND parent) {
 }
 
 } // namespace
+
+UINT GetDlgItemTextWhole(HWND dialog, int id, WCHAR* text, int capacity) {
+    if (!text || capacity <= 0)
+        return 0;
+    // The control's whole text is read first, so that the cut to the buffer is made here, where
+    // it can keep a character whole, rather than wherever the buffer happens to end.
+    HWND control = GetDlgItem(dialog, id);
+    const int length = control ? GetWindowTextLengthW(control) : 0;
+    std::vector<WCHAR> whole(static_cast<std::size_t>(std::max(length, 0)) + 1, 0);
+    GetWindowTextW(control, whole.data(), static_cast<int>(whole.size()));
+    return static_cast<UINT>(CopyWhole(text, static_cast<std::size_t>(capacity), whole.data()));
+}
 
 void ShowInfoBox(HWND owner, UINT textId, UINT captionId) {
     WCHAR caption[kResStringSize] = {0};

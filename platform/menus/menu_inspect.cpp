@@ -64,8 +64,11 @@ std::string KindWord(const OpenEntry& entry) {
 std::vector<OpenLevel> OpenMenus() {
     std::vector<OpenLevel> levels;
     std::lock_guard guard(detail::TrackersLock());
+    // A menu that has been ended is closed for the user, though its thread may still be busy
+    // in the handler that ended it before it takes the windows down.
     for (const detail::Tracker* tracker : detail::Trackers())
-        tracker->Describe(levels);
+        if (!tracker->Ended())
+            tracker->Describe(levels);
     return levels;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/menus/menu_drawing.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -80,6 +81,9 @@ public:
     void OnStylusUp(POINT screen);
     void Paint(HWND window, HDC dc);
     void Cancel() { done_ = true; }
+    // True once the menu was chosen from or cancelled: it is closing, even while its windows are
+    // still up because its thread has not yet left the handler that ended it.
+    bool Ended() const { return done_; }
 
     DWORD ThreadId() const { return threadId_; }
     // The open levels for inspection; the caller holds TrackersLock().
@@ -124,7 +128,8 @@ private:
     UINT flags_;
     DWORD threadId_;
     std::vector<std::unique_ptr<Level>> levels_;
-    bool done_ = false;
+    // Read by inspection from other threads.
+    std::atomic<bool> done_{false};
     bool shown_ = false;
     std::optional<UINT_PTR> chosen_;
     bool busy_ = false;

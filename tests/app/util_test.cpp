@@ -1,6 +1,7 @@
 // String-table, program-path and path utilities.
 #include "app/util/util.h"
 
+#include "platform/controls/controls.h"
 #include "platform/controls/list_view.h"
 #include "platform/kernel/process.h"
 #include "platform/storage/storage.h"
@@ -126,7 +127,82 @@ TEST(PathRoutines, CutAtLineEnd) {
     EXPECT_EQ(WideStr(CutAtLineEnd(plain)), u"plain");
 }
 
+const WideStr kPair = u"\U0001F600";
+const WideStr kHighAlone(1, char16_t{0xD83D});
+
+// A caption buffer holds 127 units and the terminator; a character of two units that reaches
+// past it is left out whole.
+TEST(TextCuts, CopyWholeCutsBeforeASurrogatePairNeverInsideIt) {
+    const WideStr a125(125, u'a');
+    const WideStr a126(126, u'a');
+    const struct {
+        const char* name;
+        WideStr source;
+        std::size_t capacity;
+        WideStr copied;
+    } cases[] = {
+        {"126 units, then a pair", a126 + kPair, 128, a126},
+        {"126 units, a pair and more", a126 + kPair + u"b", 128, a126},
+        {"125 units, then a pair: it fits", a125 + kPair, 128, a125 + kPair},
+        {"a lone high surrogate at the cut is kept", a126 + kHighAlone + u"b", 128,
+         a126 + kHighAlone},
+        {"no room for the pair at all", kPair, 2, u""},
+        {"room for the pair and its terminator", kPair, 3, kPair},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<WCHAR> buffer(c.capacity, u'x');
+        EXPECT_EQ(CopyWhole(buffer.data(), c.capacity, c.source.c_str()), c.copied.size());
+        EXPECT_EQ(WideStr(buffer.data()), c.copied);
+    }
+    WCHAR untouched = u'x';
+    EXPECT_EQ(CopyWhole(&untouched, 0, u"text"), 0u);
+    EXPECT_EQ(untouched, u'x');
+    WCHAR empty[4] = {u'x'};
+    EXPECT_EQ(CopyWhole(empty, 4, nullptr), 0u);
+    EXPECT_EQ(empty[0], 0);
+}
+
+// The import captions a file with its name: a name that reaches past the buffer leaves a pair
+// at the cut out whole, as every other cut does.
+TEST(TextCuts, FileTitleOfAnOverlongNameKeepsItsLastCharacterWhole) {
+    const WideStr a258(258, u'a');
+    const WideStr path = u"\\Folder\\" + a258 + kPair + u".lnk";
+    WCHAR title[kPathSize];
+    ASSERT_TRUE(FileTitle(path.c_str(), title));
+    EXPECT_EQ(WideStr(title), a258);
+}
+
 } // namespace
+
+// The platform cuts a control's text wherever the buffer ends; this read cuts before a pair.
+TEST_F(UtilTest, ADialogItemsTextIsReadWithItsLastCharacterWhole) {
+    HWND parent = CreateWindowExW(0, WC_STATICW, u"", WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND box = CreateWindowExW(0, WC_EDITW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent,
+                               reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+    ASSERT_NE(box, nullptr);
+    const WideStr a126(126, u'a');
+    const struct {
+        WideStr text;
+        WideStr read;
+    } cases[] = {
+        {a126 + kPair, a126},
+        {a126 + kPair + u"b", a126},
+        {u"Notes" + kPair, u"Notes" + kPair},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(box, c.text.c_str());
+        WCHAR read[128] = {u'x'};
+        EXPECT_EQ(GetDlgItemTextWhole(parent, 1001, read, 128), c.read.size());
+        EXPECT_EQ(WideStr(read), c.read);
+    }
+    WCHAR none[8] = {u'x'};
+    EXPECT_EQ(GetDlgItemTextWhole(parent, 1002, none, 8), 0u);
+    EXPECT_EQ(none[0], 0);
+    DestroyWindow(parent);
+}
 
 TEST_F(UtilTest, ControlsAlignAndStretchToTheRightEdgeInTheParentsCoordinates) {
     HWND parent = CreateWindowExW(0, WC_STATICW, u"", WS_VISIBLE, 10, 30, 200, 100, nullptr,

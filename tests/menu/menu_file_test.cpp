@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +150,43 @@ TEST_F(MenuFileTest, DamagedFileKeepsWhatWasReadAndIsKeptAside) {
         // Reading never rewrites the file, damaged or not.
         EXPECT_EQ(ReadMenu("default.menu"), c.bytes);
     }
+}
+
+// A file that is there but cannot be read is told apart from a missing one: the default menu
+// stands in for both, but only a missing file may be written with it.
+TEST_F(MenuFileTest, AFileThatIsThereButCannotBeReadIsUnreadableAndKept) {
+    WriteMenu("whole.menu", Record(1, u"R", u"") + kZero + kZero);
+    WriteMenu("empty.menu", "");
+    std::filesystem::create_directory(HostPath("folder.menu"));
+    WriteMenu("locked.menu", Record(1, u"R", u"") + kZero + kZero);
+    std::filesystem::permissions(HostPath("locked.menu"), std::filesystem::perms::none);
+    // Root reads a file whatever its mode says.
+    const bool lockedIsUnreadable = ::geteuid() != 0;
+
+    const struct {
+        const WCHAR* path;
+        bool unreadable;
+    } cases[] = {
+        {u"\\Program Files\\Talvo\\whole.menu", false},
+        {u"\\Program Files\\Talvo\\empty.menu", false},
+        {u"\\Program Files\\Talvo\\missing.menu", false},
+        {u"\\Program Files\\Missing\\default.menu", false},
+        {u"", false},
+        {nullptr, false},
+        {u"\\Program Files\\Talvo\\folder.menu", true},
+        {u"\\Program Files\\Talvo\\locked.menu", lockedIsUnreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path ? WideToUtf8(c.path) : "null");
+        EXPECT_EQ(MenuFileUnreadable(c.path), c.unreadable);
+    }
+
+    // Loaded, the folder gives the default menu and stays a folder.
+    auto tree = NewTree();
+    EXPECT_EQ(OutlineOf(*tree, Load(*tree, "folder.menu", MenuIndex::Left)),
+              "1 Left Menu||\n  0 Talvo Editor|\\Program Files\\Talvo\\talvo.exe|\n");
+    EXPECT_TRUE(std::filesystem::is_directory(HostPath("folder.menu")));
+    std::filesystem::permissions(HostPath("locked.menu"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(MenuFileTest, NestingStopsAtTheDepthLimit) {

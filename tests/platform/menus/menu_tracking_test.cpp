@@ -460,5 +460,40 @@ TEST_F(MenuTest, TheDumpTextListsEachLevelAndEntry) {
     DestroyMenu(menu);
 }
 
+// A menu ended from inside one of its owner's handlers stays on screen until the handler
+// returns, but it is closed: inspection, and so the device's dump, no longer lists it.
+TEST_F(MenuTest, AnEndedMenuIsNotListedWhileItsOwnerIsStillBusy) {
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"EndMenu", [] { EndMenu(); }},
+        {"WM_CANCELMODE",
+         [] { SendMessageW(menus::OpenMenus().at(0).window, WM_CANCELMODE, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HMENU sub = TextMenu({u"Mail"}, 200);
+        HMENU menu = TextMenu({u"Alpha"});
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"Other");
+        std::size_t before = 0;
+        std::size_t after = 99;
+        std::string text = "unread";
+        ThenPress({VK_UP, VK_RIGHT});
+        Then([&] {
+            before = menus::OpenMenus().size();
+            c.end();
+            after = menus::OpenMenus().size();
+            text = menus::FormatOpenMenus();
+        });
+        EXPECT_EQ(Track(menu), 0u);
+        EXPECT_EQ(before, 2u);
+        EXPECT_EQ(after, 0u);
+        EXPECT_EQ(text, "");
+        EXPECT_FALSE(Log().scriptRanOut);
+        DestroyMenu(menu);
+    }
+}
+
 } // namespace
 } // namespace menus_test
