@@ -5,6 +5,7 @@
 #include "app/base/display_scale.h"
 #include "app/base/file_browser_request.h"
 #include "app/util/util.h"
+#include "menu/menu_file.h"
 #include "platform/controls/edit.h"
 #include "platform/shell/shell.h"
 #include "platform/text/wide.h"
@@ -142,9 +143,22 @@ void ItemSettingDialog::Accept() {
     GetDlgItemTextWhole(hwnd, kCaptionBox, typed, static_cast<int>(std::size(typed)));
     if (typed[0] == 0)
         return;
+    // So is the path: one that the menu file would not give back as it is refused, with a
+    // notice, and the dialog stays open on it for the user to mend.
+    WCHAR typedPath[kPathSize] = {0};
+    if (IsBuiltInPath(path))
+        WideCopy(typedPath, std::size(typedPath), path);
+    else
+        GetDlgItemTextW(hwnd, kPathBox, typedPath, static_cast<int>(std::size(typedPath)));
+    if (!PathFitsMenuFile(typedPath)) {
+        ShowInfoBox(hwnd, IDS_PATH_HOLDS_PERCENT, IDS_WARNING);
+        HWND pathBox = GetDlgItem(hwnd, kPathBox);
+        SetFocus(pathBox);
+        SendMessageW(pathBox, EM_SETSEL, 0, -1);
+        return;
+    }
     WideCopy(caption, std::size(caption), typed);
-    if (!IsBuiltInPath(path))
-        GetDlgItemTextW(hwnd, kPathBox, path, static_cast<int>(std::size(path)));
+    WideCopy(path, std::size(path), typedPath);
     GetDlgItemTextW(hwnd, kParameterBox, parameter, static_cast<int>(std::size(parameter)));
     Close(1);
 }

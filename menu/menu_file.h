@@ -2,6 +2,7 @@
 // UTF-16 little-endian texts, in pre-order, each level closed by a zero word.
 #pragma once
 
+#include "platform/text/wide.h"
 #include "platform/types.h"
 
 #include <memory>
@@ -20,6 +21,14 @@ constexpr int kMenuRecordTextLimit = static_cast<int>(kMenuRecordMaxSize - kMenu
 // Pop-ups nest at most this deep below a root. A file nested deeper is damaged there, and the
 // writer refuses a tree that would make one, so that whatever is written can be read back.
 constexpr int kMenuDepthLimit = 256;
+
+// The unit that ends a record's path and starts its parameter.
+constexpr WCHAR kMenuParameterMark = u'%';
+// Whether a path comes back from the menu file as it went in: one that holds the parameter mark
+// would end there on reading, and the rest of it would become the parameter.
+inline bool PathFitsMenuFile(const WCHAR* path) {
+    return !path || !WideFindChar(path, kMenuParameterMark);
+}
 
 // The size of the item's record in bytes; more than kMenuRecordMaxSize for an item whose texts
 // are too long to be stored.

@@ -104,6 +104,29 @@ bool MenuTree::BuildAndSave(int index, HTREEITEM* unsaved) {
     return made && replacement->Finish();
 }
 
+bool MenuTree::BuildAndSaveTogether(int first, int second, HTREEITEM* unsaved) {
+    // Both files are made from the tree as the builds will leave it and written out in full;
+    // only when both are on the disk do they replace the old files, the first one first.
+    storage::FileReplacementSet files;
+    bool made = true;
+    for (int index : {first, second}) {
+        if ((index != 0 && index != 1) || !roots[index])
+            continue;
+        WCHAR path[kPathSize];
+        MenuFilePath(static_cast<MenuIndex>(index), path);
+        std::vector<BYTE> file;
+        made = path[0] && WriteMenuSubtree(file, roots[index], unsaved);
+        if (!made)
+            break;
+        AppendMenuWord(file, 0);
+        made = files.Add(path, file.data(), file.size());
+    }
+    for (int index : {first, second})
+        if ((index == 0 || index == 1) && roots[index])
+            BuildMenu(static_cast<MenuIndex>(index));
+    return made && files.Commit();
+}
+
 void MenuTree::ReportUnsavedEntry(HTREEITEM node) {
     // The file keeps its last good contents; selecting the entry shows which one stops the
     // save until it is shortened or moved, and the notice says why.

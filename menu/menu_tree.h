@@ -82,13 +82,14 @@ public:
 
     // The "Import Shortcut" command: when the selection is a pop-up (a root included), asks for
     // a folder, imports it under the selection and commits that menu once. Entries the menu
-    // file could not hold are left out, and one notice tells how many.
+    // file could not hold are left out, and one notice tells how many. A save that fails is
+    // told of and the menu read back, as for the editor's commands below.
     void ImportShortcuts();
     // Adds folder's subfolders (folder ends with "\") as pop-ups and its shortcuts, programs and
     // batch files as commands after parent's children, recursively, committing nothing. Returns
-    // how many entries it left out: those whose path would pass 259 characters, whose record
-    // would not fit the menu file, whose pop-up would nest deeper than kMenuDepthLimit, and
-    // folders that lead back to one they lie in.
+    // how many entries it left out: those whose path would pass 259 characters or holds the "%"
+    // that ends a path in the menu file, whose record would not fit the menu file, whose pop-up
+    // would nest deeper than kMenuDepthLimit, and folders that lead back to one they lie in.
     int ImportFolder(const WCHAR* folder, HTREEITEM parent);
 
     // The pop-up builder's and the icon cache's operations.
@@ -191,6 +192,10 @@ private:
     void ReportUnsavedEntry(HTREEITEM node);
     // Rebuilds and saves menu index as CommitMenu does, and tells the user nothing.
     bool BuildAndSave(int index, HTREEITEM* unsaved);
+    // Rebuilds and saves two menus as one change: when either file cannot be written, or an
+    // entry of either menu cannot be stored (unsaved names it), neither file changes. A menu
+    // without a root is left out.
+    bool BuildAndSaveTogether(int first, int second, HTREEITEM* unsaved);
     // CommitMenu for the editor's commands: an entry too long to store is pointed out and
     // stays in the tree to be shortened; a file that cannot be written is told of, and its
     // menu read back, selecting the entry at selectionPlace. True when the file was written or

@@ -367,15 +367,13 @@ void MenuTree::PasteItem() {
         return;
     }
 
-    // Between menus the destination is saved first, and the source only once the entry is in
-    // the destination's file, so that no failure leaves it out of both files.
+    // Between menus the entry leaves one file and enters the other in one change, so that it is
+    // never in both files nor in neither. The destination's file is replaced first: a crash
+    // between the two replacements leaves a copy rather than losing the entry.
     HTREEITEM unsaved = nullptr;
-    if (BuildAndSave(to, &unsaved)) {
-        CommitEdit(from, place);
+    if (BuildAndSaveTogether(to, from, &unsaved))
         return;
-    }
-    // The source's file still holds the entry: it goes back to its old place, marked again,
-    // and neither menu shows what its file lacks.
+    // Neither file changed: the entry goes back to its old place, marked again.
     const MenuItem* unsavedItem =
         unsaved && IsWithin(unsaved, moved) ? ItemOfNode(unsaved) : nullptr;
     HTREEITEM back = MoveSubtree(moved, originParent, originPrevious ? originPrevious : TVI_FIRST);
@@ -387,7 +385,26 @@ void MenuTree::PasteItem() {
     }
     BuildMenu(static_cast<MenuIndex>(from));
     BuildMenu(static_cast<MenuIndex>(to));
-    ReportFailedSave(to, unsaved, place);
+    if (unsaved) {
+        ReportUnsavedEntry(unsaved);
+        return;
+    }
+    // As after any failed save, both menus are read back, so that the tree shows what the files
+    // hold; the entry read back in the mark's place keeps the mark.
+    const std::vector<int> cutPlace = PlaceOf(cutItem);
+    const MenuItem* cutEntry = ItemOfNode(cutItem);
+    const WideStr cutCaption = cutEntry ? WideStr(cutEntry->caption.Text()) : WideStr();
+    const WideStr cutPath = cutEntry ? WideStr(cutEntry->path.Text()) : WideStr();
+    ReloadMenu(from, place);
+    ReloadMenu(to, place);
+    if (!cutItem && !cutPlace.empty()) {
+        HTREEITEM again = NodeAtPlace(cutPlace);
+        const MenuItem* item = ItemOfNode(again);
+        if (item && PlaceOf(again) == cutPlace && WideView(item->caption.Text()) == cutCaption &&
+            WideView(item->path.Text()) == cutPath)
+            MarkCut(again);
+    }
+    ShowInfoBox(owner, IDS_MENU_NOT_SAVED, IDS_WARNING);
 }
 
 HTREEITEM MenuTree::FindItemBelow(HTREEITEM top, const MenuItem* item) const {

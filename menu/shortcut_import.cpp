@@ -30,9 +30,12 @@ int DepthOf(const MenuNodes& nodes, HTREEITEM node) {
     return depth;
 }
 
-// Whether an entry of these texts and no parameter fits one record of the menu file.
+// Whether an entry of these texts and no parameter fits one record of the menu file and reads
+// back as it was: a path that holds the parameter mark would come back cut there.
 bool FitsRecord(const WCHAR* caption, const WCHAR* path) {
-    return WideLength(caption) + WideLength(path) <= static_cast<std::size_t>(kMenuRecordTextLimit);
+    return WideLength(caption) + WideLength(path) <=
+               static_cast<std::size_t>(kMenuRecordTextLimit) &&
+           PathFitsMenuFile(path);
 }
 
 // One import's walk. Every entry it adds is one the menu file can hold and read back, so that
@@ -138,12 +141,21 @@ void MenuTree::ImportShortcuts() {
     if (folder[length - 1] != u'\\' && WideAppend(folder, kPathSize, u"\\") != length + 1)
         return;
 
+    const int index = MenuOfNode(selection);
+    const std::vector<int> place = PlaceOf(selection);
     HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     nodes->SetRedraw(false);
     const int skipped = ImportFolder(folder, selection);
-    CommitMenu(MenuOfNode(selection));
+    HTREEITEM unsaved = nullptr;
+    const bool saved = BuildAndSave(index, &unsaved);
     nodes->SetRedraw(true);
     SetCursor(previous);
+    // A save that fails ends as every editor command's does, with its notice and the menu read
+    // back from its file; what the import left out no longer matters then.
+    if (!saved) {
+        ReportFailedSave(index, unsaved, place);
+        return;
+    }
 
     if (skipped == 0)
         return;

@@ -37,6 +37,7 @@ constexpr UINT IDS_INSERT_POPUP = 40365;         // "Insert Popup": Setting dial
 constexpr UINT IDS_DELETE_ITEM_QUESTION = 40036; // "Do you want to delete this items?"
 constexpr UINT IDS_DELETE_ALL_QUESTION = 40309;  // "Do you want to delete all items?"
 constexpr UINT IDS_MENU_NOT_SAVED = 40325;       // a menu file that could not be written (ours)
+constexpr UINT IDS_PATH_HOLDS_PERCENT = 40030;   // a shortcut with a "%" refused (ours)
 constexpr UINT IDS_MENU_NOT_READ = 40034;        // a menu file that could not be read (ours)
 
 // Captions of built-in and Toolkit entries.

@@ -30,6 +30,9 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_SAVE, u"Save"},
     {IDS_EDIT, u"Edit"},
     {IDS_INSERT_SHORTCUT, u"Insert Shortcut"},
+    {IDS_PATH_HOLDS_PERCENT,
+     u"The shortcut cannot hold \"%\": in the menu file it ends the shortcut, and what follows it "
+     u"becomes the parameter. Please remove it, or put what follows it into Parameter."},
     {IDS_OK, u"OK"},
     {IDS_CANCEL, u"Cancel"},
     {IDS_MENU_NOT_READ, u"The menu file %s could not be read, so the default menu is shown in its "
@@ -65,8 +68,9 @@ constexpr kernel::StringResource kStrings[] = {
     {IDS_PATH_TOO_LONG, u"\"%s\" makes a path longer than 259 characters. Please choose a shorter "
                         u"name or a folder nearer the top."},
     {IDS_NOT_IMPORTED,
-     u"Entries left out of the import: %d. Their names or paths are too long for the menu file, or "
-     u"their folders lie too deep or lead back into a folder above them."},
+     u"Entries left out of the import: %d. Their names or paths are too long for the menu file, "
+     u"their paths hold a \"%%\", or their folders lie too deep or lead back into a folder above "
+     u"them."},
     {IDS_STEP_RUN, u"Run"},
     {IDS_STEP_PRESS_KEY, u"Press Key"},
     {IDS_STEP_KEY_DOWN, u"Key Down"},

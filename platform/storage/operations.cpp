@@ -101,7 +101,10 @@ public:
         return false;
     }
 
-    bool Commit(bool replace) {
+    // Renames the file to its target's name: over the target when replace is set, else only
+    // when no entry has that name. The folder is flushed after, unless flushFolder is off for a
+    // caller that renames several files and flushes their folders once all are in place.
+    bool Commit(bool replace, bool flushFolder = true) {
         const int folder = target_->folder.Get();
         const int from = place_.folder.Get();
         const bool moved = replace ? kernel::host_io::RenameAt(from, place_.name.c_str(), folder,
@@ -114,7 +117,8 @@ public:
         committed_ = true;
         // The rename itself lasts only once the folder is on disk too. The file is already in
         // place either way, so a folder that cannot be flushed fails nothing.
-        ::fsync(folder);
+        if (flushFolder)
+            ::fsync(folder);
         return true;
     }
 
@@ -250,6 +254,95 @@ bool FileReplacement::Finish() {
     if (state_->placing.valid())
         state_->placing.get();
     return state_->End();
+}
+
+FileReplacementSet::FileReplacementSet() = default;
+
+FileReplacementSet::~FileReplacementSet() = default;
+
+bool FileReplacementSet::Add(WideView devicePath, const void* data, std::size_t size) {
+    if (failed_) {
+        SetLastError(error_);
+        return false;
+    }
+    auto member = std::make_unique<FileReplacement::State>();
+    if (member->Begin(devicePath, data, size)) {
+        if (member->pending->Flush()) {
+            members_.push_back(std::move(member));
+            return true;
+        }
+        member->error = GetLastError();
+    }
+    // End removes the temporary and tells of the failure; the files written before this one are
+    // dropped too, since none of them may be put in place now.
+    member->End();
+    Fail(member->error);
+    return false;
+}
+
+bool FileReplacementSet::Commit() {
+    if (failed_) {
+        SetLastError(error_);
+        return false;
+    }
+    // Until the last rename is done, each file replaced before it keeps its old contents under a
+    // second name, so that a rename that fails can put them back.
+    std::vector<std::optional<detail::TemporaryPlace>> kept(members_.size());
+    const auto dropKept = [&] {
+        for (auto& place : kept)
+            if (place)
+                ::unlinkat(place->folder.Get(), place->name.c_str(), 0);
+    };
+    for (std::size_t i = 0; i + 1 < members_.size(); ++i) {
+        const detail::Entry& target = *members_[i]->target;
+        if (!target.Exists())
+            continue;
+        auto place = detail::TemporaryPlaceFor(target);
+        if (!place || ::linkat(target.folder.Get(), target.name.c_str(), place->folder.Get(),
+                               place->name.c_str(), 0) != 0) {
+            const DWORD error = place ? ErrorFromErrno(errno) : GetLastError();
+            dropKept();
+            return FailMember(i, error);
+        }
+        kept[i] = std::move(place);
+    }
+    for (std::size_t i = 0; i < members_.size(); ++i) {
+        if (members_[i]->pending->Commit(true, false))
+            continue;
+        const DWORD error = GetLastError();
+        for (std::size_t j = 0; j < i; ++j) {
+            const detail::Entry& target = *members_[j]->target;
+            if (!kept[j])
+                ::unlinkat(target.folder.Get(), target.name.c_str(), 0);
+            else if (kernel::host_io::RenameAt(kept[j]->folder.Get(), kept[j]->name.c_str(),
+                                               target.folder.Get(), target.name.c_str()) == 0)
+                kept[j].reset();
+        }
+        dropKept();
+        return FailMember(i, error);
+    }
+    dropKept();
+    for (const auto& member : members_) {
+        ::fsync(member->target->folder.Get());
+        member->placed = true;
+        member->End();
+    }
+    members_.clear();
+    return true;
+}
+
+bool FileReplacementSet::FailMember(std::size_t index, DWORD error) {
+    members_[index]->error = error;
+    members_[index]->End();
+    return Fail(error);
+}
+
+bool FileReplacementSet::Fail(DWORD error) {
+    members_.clear();
+    failed_ = true;
+    error_ = error;
+    SetLastError(error);
+    return false;
 }
 
 std::optional<std::string> ReadWholeFile(WideView devicePath, std::size_t limit) {

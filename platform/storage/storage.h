@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace storage {
 
@@ -66,6 +67,33 @@ public:
 
 private:
     std::unique_ptr<State> state_;
+};
+
+// Several files replaced as one change, for a caller whose files must never disagree. Add writes
+// one file's new bytes to a temporary file and flushes them, changing no file; Commit then
+// renames each over its file, in the order added, and flushes their folders. A failure anywhere
+// leaves every file as it was: a file that Commit had already replaced gets its old contents back.
+// Only a crash in the moment between two of Commit's renames can leave the files added first new
+// and the others old. A failure sets the last error and is reported as WriteFileAtomically reports
+// it; after one, Add and Commit do nothing and fail. What was not committed is removed when the
+// set goes.
+class FileReplacementSet {
+public:
+    FileReplacementSet();
+    ~FileReplacementSet();
+    FileReplacementSet(const FileReplacementSet&) = delete;
+    FileReplacementSet& operator=(const FileReplacementSet&) = delete;
+
+    bool Add(WideView devicePath, const void* data, std::size_t size);
+    bool Commit();
+
+private:
+    bool FailMember(std::size_t index, DWORD error);
+    bool Fail(DWORD error);
+
+    std::vector<std::unique_ptr<FileReplacement::State>> members_;
+    bool failed_ = false;
+    DWORD error_ = ERROR_SUCCESS;
 };
 
 // Which host file or folder a device path names: two paths give equal identities only when they

@@ -186,6 +186,42 @@ TEST_F(ItemSettingDialogTest, AnEmptyCaptionKeepsItOpenSilentlyAndCancelKeepsEve
     EXPECT_EQ(Utf8(dialog.parameter), "-new");
 }
 
+TEST_F(ItemSettingDialogTest, AShortcutHoldingAPercentSignIsRefusedWithANoticeAndStaysOpen) {
+    // The menu file would give \Windows\a%b.exe with parameter p back as \Windows\a with the
+    // parameter b.exe%p.
+    journal::ClearRecent();
+    ItemSettingDialog dialog(u"", u"", u"", MenuItemKind::Command, false);
+    ThenTypeInto(kCaptionBox, u"Odd");
+    ThenTypeInto(kPathBox, u"\\Windows\\a%b.exe");
+    ThenTypeInto(kParameterBox, u"p");
+    ThenSoftKey(kOk);
+    // The notice waits in front of the dialog until it is answered.
+    Then([] {
+        HWND box = FindWindowW(u"MessageBox", nullptr);
+        ASSERT_NE(box, nullptr);
+        PostMessageW(box, WM_CLOSE, 0, 0);
+    });
+    Then([] {
+        EXPECT_NE(Open(), nullptr) << "OK ended the dialog";
+        EXPECT_EQ(GetFocus(), Control(kPathBox));
+        EXPECT_EQ(BoxText(kPathBox), "\\Windows\\a%b.exe");
+    });
+    // Mended, the path is taken.
+    ThenClear(kPathBox);
+    ThenType(u"\\Windows\\ab.exe");
+    ThenSoftKey(kOk);
+    EXPECT_EQ(Show(dialog), 1);
+    EXPECT_EQ(Utf8(dialog.caption), "Odd");
+    EXPECT_EQ(Utf8(dialog.path), "\\Windows\\ab.exe");
+    EXPECT_EQ(Utf8(dialog.parameter), "p");
+    int notices = 0;
+    for (const std::string& line : journal::Recent())
+        notices += line.find("\"event\":\"message.box\"") != std::string::npos &&
+                   line.find("\"caption\":\"Warning\"") != std::string::npos &&
+                   line.find("The shortcut cannot hold") != std::string::npos;
+    EXPECT_EQ(notices, 1);
+}
+
 TEST_F(ItemSettingDialogTest, OnlyItsMenuBarOrClosingTheWindowEndsIt) {
     const struct {
         const char* name;

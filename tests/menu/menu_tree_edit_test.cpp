@@ -5,6 +5,7 @@
 
 #include "menu/editor_commands.h"
 #include "menu/menu_file.h"
+#include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/resources.h"
 #include "platform/menus/menus.h"
@@ -503,47 +504,87 @@ TEST_F(MenuTreeEditTest, FailedSaveKeepsTheFileAndTheTreeShowsWhatItHolds) {
     }
 }
 
-TEST_F(MenuTreeEditTest, PasteBetweenMenusNeverLeavesTheEntryOutOfBothFiles) {
-    // The destination cannot be written: the entry goes back where it was, marked again.
-    ReadOnly("left.menu");
-    Select(u"P");
-    tree->CutItem();
-    Select(u"C");
-    tree->PasteItem();
-    ExpectSaved(kRightShape, kLeftShape);
-    EXPECT_EQ(ReadMenu("default.menu"), kRightFile);
-    EXPECT_EQ(tree->cutItem, Node(u"P"));
-    EXPECT_EQ(CutNodes(), std::vector<HTREEITEM>{Node(u"P")});
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Text(IDS_MENU_NOT_SAVED)});
-    EXPECT_EQ(tree->nodes->NextSibling(tree->roots[0]), tree->roots[1]);
+TEST_F(MenuTreeEditTest, PasteBetweenMenusChangesBothFilesOrNeither) {
+    // Either file that cannot be written: neither file changes, the entry goes back where it
+    // was, marked again, and the notice says the files were not changed.
+    for (const char* readOnly : {"left.menu", "default.menu"}) {
+        SCOPED_TRACE(readOnly);
+        Reset();
+        ReadOnly(readOnly);
+        Select(u"P");
+        tree->CutItem();
+        Select(u"C");
+        tree->PasteItem();
+        ExpectSaved(kRightShape, kLeftShape);
+        EXPECT_EQ(ReadMenu("default.menu"), kRightFile);
+        EXPECT_EQ(ReadMenu("left.menu"), kLeftFile);
+        EXPECT_EQ(tree->cutItem, Node(u"P"));
+        EXPECT_EQ(CutNodes(), std::vector<HTREEITEM>{Node(u"P")});
+        EXPECT_EQ(SelectedText(), "C");
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Text(IDS_MENU_NOT_SAVED)});
+        EXPECT_EQ(tree->nodes->NextSibling(tree->roots[0]), tree->roots[1]);
+    }
 
-    // The source cannot be written: the entry is in both files, and the tree shows both.
-    Reset();
-    ReadOnly("default.menu");
-    Select(u"P");
-    tree->CutItem();
-    Select(u"C");
-    tree->PasteItem();
-    ExpectSaved(kRightShape, "L(C P(P1 P2))");
-    EXPECT_EQ(Boxes(), std::vector<std::string>{Text(IDS_MENU_NOT_SAVED)});
-
-    // An entry of the destination too long to be stored stops its save: the pasted entry goes
-    // back, and the long one stays in the tree, pointed out, to be shortened.
-    Reset();
+    // An entry too long to be stored, in the destination or in the source, stops both saves:
+    // the pasted entry goes back, and the long one stays in the tree, pointed out, to be
+    // shortened.
     const WideStr longPath(static_cast<std::size_t>(kMenuRecordTextLimit), u'p');
-    tree->InsertItem(tree->roots[1], u"Long", longPath.c_str(), u"", MenuItemKind::Command, -1);
-    journal::ClearRecent();
-    Select(u"A");
-    tree->CutItem();
-    Select(u"C");
-    tree->PasteItem();
-    EXPECT_EQ(Shape(0), kRightShape);
-    EXPECT_EQ(FileShape(0), kRightShape);
-    EXPECT_EQ(Shape(1), "L(C Long)");
-    EXPECT_EQ(FileShape(1), kLeftShape);
-    EXPECT_EQ(SelectedText(), "Long");
-    EXPECT_EQ(tree->cutItem, Node(u"A"));
-    EXPECT_EQ(Boxes().size(), 1u);
+    const struct {
+        int longIn;
+        const char* right;
+        const char* left;
+    } cases[] = {
+        {1, kRightShape, "L(C Long)"},
+        {0, "R(A P(P1 P2) [--] B Long)", kLeftShape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longIn);
+        Reset();
+        tree->InsertItem(tree->roots[c.longIn], u"Long", longPath.c_str(), u"",
+                         MenuItemKind::Command, -1);
+        journal::ClearRecent();
+        Select(u"A");
+        tree->CutItem();
+        Select(u"C");
+        tree->PasteItem();
+        EXPECT_EQ(Shape(0), c.right);
+        EXPECT_EQ(Shape(1), c.left);
+        EXPECT_EQ(ReadMenu("default.menu"), kRightFile);
+        EXPECT_EQ(ReadMenu("left.menu"), kLeftFile);
+        EXPECT_EQ(SelectedText(), "Long");
+        EXPECT_EQ(tree->cutItem, Node(u"A"));
+        EXPECT_EQ(Boxes().size(), 1u);
+    }
+}
+
+TEST_F(MenuTreeEditTest, PasteBetweenMenusOnAFullStoreChangesNeitherFileWhereverItFails) {
+    // Each step of the two saves (the writes and flushes of both new files, their renames)
+    // fails in turn, as a full store fails it.
+    int stepsFailed = 0;
+    for (std::uint64_t step = 1;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        Reset();
+        Select(u"P");
+        tree->CutItem();
+        Select(u"C");
+        const std::uint64_t failures = kernel::host_io::FailuresInjected();
+        kernel::host_io::FailStep(step);
+        tree->PasteItem();
+        kernel::host_io::FailStep(0);
+        if (kernel::host_io::FailuresInjected() == failures) {
+            ExpectSaved("R(A [--] B)", "L(C P(P1 P2))");
+            EXPECT_TRUE(Boxes().empty());
+            EXPECT_EQ(tree->cutItem, nullptr);
+            break;
+        }
+        ++stepsFailed;
+        EXPECT_EQ(ReadMenu("default.menu"), kRightFile);
+        EXPECT_EQ(ReadMenu("left.menu"), kLeftFile);
+        ExpectSaved(kRightShape, kLeftShape);
+        EXPECT_EQ(tree->cutItem, Node(u"P"));
+        EXPECT_EQ(Boxes(), std::vector<std::string>{Text(IDS_MENU_NOT_SAVED)});
+    }
+    EXPECT_GE(stepsFailed, 6) << "two writes, two flushes and two renames at least";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/base/file_browser_request.h"
 #include "menu/menu_file.h"
+#include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/support/bind_mount.h"
@@ -273,6 +274,56 @@ TEST_F(ShortcutImportTest, EntriesTheFileCannotHoldAreLeftOutAndCounted) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("\"caption\":\"Warning\""), std::string::npos);
     EXPECT_NE(notices[0].find("Entries left out of the import: 3."), std::string::npos);
+}
+
+TEST_F(ShortcutImportTest, APathWithTheParameterMarkIsLeftOutAndCounted) {
+    // The menu file would end such a path at its "%", and the entry would open another file.
+    Shortcut("Import/50%off.lnk");
+    Shortcut("Import/50% folder/inside.lnk");
+    Shortcut("Import/ok.lnk");
+    Import(root, u"\\Windows\\Start Menu\\Import\\");
+    // A folder's name is only a caption, which may hold "%"; the paths below it may not.
+    const std::string expected = "1 Talvo||\n"
+                                 "  0 Existing|\\a.exe|\n"
+                                 "  1 50% folder||\n"
+                                 "  0 ok|\\Windows\\Start Menu\\Import\\ok.lnk|\n";
+    EXPECT_EQ(OutlineOf(*tree, root), expected);
+    EXPECT_EQ(Saved(), expected);
+    const std::vector<std::string> notices = Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("Entries left out of the import: 2."), std::string::npos);
+}
+
+TEST_F(ShortcutImportTest, ASaveThatFailsIsToldAndTheMenuIsReadBackFromItsFile) {
+    Shortcut("Import/Calendar.lnk");
+    const std::string before = Saved();
+    ASSERT_EQ(before, "1 Talvo||\n  0 Existing|\\a.exe|\n");
+    const struct {
+        const char* name;
+        bool readOnly;
+    } cases[] = {{"a full store", false}, {"a read-only file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal::ClearRecent();
+        if (c.readOnly)
+            std::filesystem::permissions(HostPath("default.menu"),
+                                         std::filesystem::perms::owner_read,
+                                         std::filesystem::perm_options::replace);
+        else
+            kernel::host_io::FailStep(1);
+        Import(tree->roots[0], u"\\Windows\\Start Menu\\Import\\");
+        kernel::host_io::FailStep(0);
+        std::filesystem::permissions(HostPath("default.menu"), std::filesystem::perms::owner_all);
+
+        // The tree shows what the file holds, which is what it held before.
+        EXPECT_EQ(Saved(), before);
+        EXPECT_EQ(OutlineOf(*tree, tree->roots[0]), before);
+        EXPECT_TRUE(nodes->redraw);
+        EXPECT_EQ(SetCursor(nullptr), nullptr);
+        const std::vector<std::string> notices = Notices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("The menu could not be saved"), std::string::npos);
+    }
 }
 
 TEST_F(ShortcutImportTest, PopupsDeeperThanTheFileReaderTakesAreLeftOut) {
