@@ -1,45 +1,24 @@
-// The device's clipboard, guarded for the device's threads.
+// The controls' text on the device's clipboard.
 #include "platform/controls/clipboard.h"
 
-#include <mutex>
+#include "platform/window/clipboard.h"
 
 namespace controls {
-namespace {
-
-struct Clipboard {
-    std::mutex lock;
-    std::optional<WideStr> text;
-};
-
-Clipboard& TheClipboard() {
-    static Clipboard clipboard;
-    return clipboard;
-}
-
-} // namespace
 
 void SetClipboardText(WideView text) {
-    Clipboard& clipboard = TheClipboard();
-    std::lock_guard guard(clipboard.lock);
-    clipboard.text = WideStr(text);
+    window::PutClipboardText(text);
 }
 
 std::optional<WideStr> GetClipboardText() {
-    Clipboard& clipboard = TheClipboard();
-    std::lock_guard guard(clipboard.lock);
-    return clipboard.text;
+    return window::ClipboardText();
 }
 
 bool ClipboardHasText() {
-    Clipboard& clipboard = TheClipboard();
-    std::lock_guard guard(clipboard.lock);
-    return clipboard.text.has_value();
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
 }
 
 void ClearClipboard() {
-    Clipboard& clipboard = TheClipboard();
-    std::lock_guard guard(clipboard.lock);
-    clipboard.text.reset();
+    window::ForgetClipboard();
 }
 
 } // namespace controls

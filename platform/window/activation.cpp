@@ -59,22 +59,29 @@ Activation ActivateLocked(HWND handle) {
     return result;
 }
 
+// Tells a window of its activation: at once when it is the calling thread's, else through its
+// own thread's queue, as a thread handles only the messages it waits for.
+void TellActivation(HWND window, WORD state, HWND other) {
+    if (!window || !IsWindow(window))
+        return;
+    const WPARAM wParam = state;
+    const auto lParam = reinterpret_cast<LPARAM>(other);
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        SendMessageW(window, WM_ACTIVATE, wParam, lParam);
+    else
+        PostMessageW(window, WM_ACTIVATE, wParam, lParam);
+}
+
+// The window that loses the activation hears it first, so that it can note its focus before
+// the new window takes it. A handler that moved the activation on in the meantime has told
+// the windows of that move itself.
 void SendActivation(const Activation& activation) {
     if (!activation.changed)
         return;
-    if (activation.previous && IsWindow(activation.previous))
-        PostMessageW(activation.previous, WM_ACTIVATE, WA_INACTIVE,
-                     reinterpret_cast<LPARAM>(activation.next));
-    if (activation.next && IsWindow(activation.next)) {
-        DWORD owner = GetWindowThreadProcessId(activation.next, nullptr);
-        // The new window learns of it at once when it is ours, else through its queue.
-        if (owner == GetCurrentThreadId())
-            SendMessageW(activation.next, WM_ACTIVATE, WA_ACTIVE,
-                         reinterpret_cast<LPARAM>(activation.previous));
-        else
-            PostMessageW(activation.next, WM_ACTIVATE, WA_ACTIVE,
-                         reinterpret_cast<LPARAM>(activation.previous));
-    }
+    TellActivation(activation.previous, WA_INACTIVE, activation.next);
+    if (activation.previous && GetForegroundWindow() != activation.next)
+        return;
+    TellActivation(activation.next, WA_ACTIVE, activation.previous);
 }
 
 } // namespace window

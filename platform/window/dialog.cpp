@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace window {
 namespace {
@@ -20,6 +21,10 @@ constexpr const WCHAR* kDialogClass = u"Dialog";
 // answers WM_GETDLGCODE with DLGC_HASSETSEL when it gives it the focus; the controls live on a
 // floor above this one, so the number is written here.
 constexpr UINT kSetSelection = 0x00B1;
+// The push button's two types in its style, which DM_SETDEFID exchanges with BM_SETSTYLE.
+constexpr DWORD kPushButton = 0x0000;
+constexpr DWORD kDefaultPushButton = 0x0001;
+constexpr DWORD kButtonTypeMask = 0x000F;
 
 bool ReturnsValueDirectly(UINT message) {
     switch (message) {
@@ -100,6 +105,9 @@ struct DialogRecord {
     HWND lastFocus = nullptr;
     // Set at the dialog's first activation: every later one is a return to the dialog.
     bool wasActive = false;
+    // The default button's id once DM_SETDEFID has named one; before, the first button that
+    // answers DLGC_DEFPUSHBUTTON is the default one.
+    std::optional<int> defaultId;
 };
 
 // Guarded by the window lock.
@@ -129,6 +137,13 @@ void ReleaseDialogRecord(HWND dialog) {
         records.erase(it);
     }
     DeleteObject(font);
+}
+
+// The dialog's controls, in template order.
+std::vector<HWND> ControlsOf(HWND dialog) {
+    std::lock_guard guard(WindowLock());
+    Window* window = Find(dialog);
+    return window ? window->children : std::vector<HWND>{};
 }
 
 std::vector<HWND> TabStops(HWND dialog) {
@@ -186,13 +201,7 @@ HWND FirstFocus(HWND dialog) {
     const auto stops = TabStops(dialog);
     if (!stops.empty())
         return stops.front();
-    std::vector<HWND> controls;
-    {
-        std::lock_guard guard(WindowLock());
-        if (Window* window = Find(dialog))
-            controls = window->children;
-    }
-    for (HWND control : controls)
+    for (HWND control : ControlsOf(dialog))
         if (CanTakeFocus(control, dialog) &&
             !(SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_STATIC))
             return control;
@@ -266,6 +275,71 @@ void OnNextControl(HWND dialog, WPARAM wParam, LPARAM lParam) {
     }
     if (target)
         GiveFocus(target);
+}
+
+// DM_GETDEFID: the id DM_SETDEFID named, else the first control that says it is the default
+// push button.
+LRESULT DefaultIdOf(HWND dialog) {
+    std::optional<int> named;
+    {
+        std::lock_guard guard(WindowLock());
+        if (const DialogRecord* record = RecordOf(dialog))
+            named = record->defaultId;
+    }
+    if (named)
+        return MAKELPARAM(static_cast<WORD>(*named), DC_HASDEFID);
+    for (HWND control : ControlsOf(dialog))
+        if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)
+            return MAKELPARAM(static_cast<WORD>(GetDlgCtrlID(control)), DC_HASDEFID);
+    return 0;
+}
+
+// Changes a push button's type and keeps the rest of its style.
+void SetButtonType(HWND button, DWORD type) {
+    const auto style = static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE));
+    SendMessageW(button, BM_SETSTYLE, (style & 0xFFFF & ~kButtonTypeMask) | type, TRUE);
+}
+
+// DM_SETDEFID: the old default button becomes a plain push button, then the new one the
+// default push button. An id without a control is the default all the same.
+void OnSetDefaultId(HWND dialog, int id) {
+    const LRESULT current = DefaultIdOf(dialog);
+    HWND old = HIWORD(current) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(current)) : nullptr;
+    HWND next = GetDlgItem(dialog, id);
+    {
+        std::lock_guard guard(WindowLock());
+        if (DialogRecord* record = RecordOf(dialog))
+            record->defaultId = id;
+    }
+    if (old && old != next && (SendMessageW(old, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+        SetButtonType(old, kPushButton);
+    if (next && (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+        SetButtonType(next, kDefaultPushButton);
+}
+
+void SendClicked(HWND dialog, int id, HWND control) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+// Enter: the push button that has the focus, whatever window the key was addressed to; else
+// the default button, unless it is disabled; else IDOK.
+void OnEnter(HWND dialog) {
+    HWND focus = GetFocus();
+    if (IsControlInside(focus, dialog) &&
+        (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        SendClicked(dialog, GetDlgCtrlID(focus), focus);
+        return;
+    }
+    const LRESULT defaultId = SendMessageW(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(defaultId) == DC_HASDEFID) {
+        HWND button = GetDlgItem(dialog, LOWORD(defaultId));
+        if (button && !IsWindowEnabled(button))
+            return;
+        SendClicked(dialog, LOWORD(defaultId), button);
+        return;
+    }
+    SendClicked(dialog, IDOK, GetDlgItem(dialog, IDOK));
 }
 
 HWND CreateDialogWindow(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND parent, DLGPROC proc,
@@ -393,10 +467,17 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND
         return -1;
     }
     INT_PTR result = 0;
+    // The dialog is shown, and so activated, when its queue is first empty: what WM_INITDIALOG
+    // posted is handled while it is still hidden.
+    bool showPending = !IsWindowVisible(window);
     if (!ModalEnded(window, result)) {
-        ShowWindow(window, SW_SHOW);
         MSG msg;
         while (!ModalEnded(window, result)) {
+            if (showPending && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+                showPending = false;
+                ShowWindow(window, SW_SHOW);
+                continue;
+            }
             if (!GetMessageW(&msg, nullptr, 0, 0)) {
                 // The quit message ends the modal loop and is passed on to the outer loop.
                 PostQuitMessage(static_cast<int>(msg.wParam));
@@ -413,8 +494,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog, HWND
         EnableWindow(owner, TRUE);
     ReleaseDialogRecord(window);
     DestroyWindow(window);
-    if (owner && IsWindow(owner) && IsWindowVisible(owner))
+    if (owner && IsWindow(owner) && IsWindowVisible(owner)) {
         SetForegroundWindow(owner);
+        // A dialog that ended before it was ever shown was never active, so the owner never
+        // lost the activation; when the dialog took its focus all the same, the owner is told
+        // it is active again, as after a dialog that was shown, and gives its focus back.
+        if (showPending && GetForegroundWindow() == owner && !GetFocus())
+            SendMessageW(owner, WM_ACTIVATE, WA_ACTIVE, 0);
+    }
     return result;
 }
 
@@ -456,6 +543,11 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NEXTDLGCTL:
         OnNextControl(dialog, wParam, lParam);
         return 0;
+    case DM_GETDEFID:
+        return DefaultIdOf(dialog);
+    case DM_SETDEFID:
+        OnSetDefaultId(dialog, static_cast<int>(LOWORD(wParam)));
+        return TRUE;
     case WM_DESTROY:
         ReleaseDialogRecord(dialog);
         return 0;
@@ -474,6 +566,65 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     if (previous)
         return it == stops.begin() ? stops.back() : *(it - 1);
     return (it + 1 == stops.end()) ? stops.front() : *(it + 1);
+}
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
+    struct Control {
+        HWND handle;
+        DWORD style;
+    };
+    std::vector<Control> controls;
+    {
+        std::lock_guard guard(WindowLock());
+        Window* window = Find(dialog);
+        if (!window)
+            return nullptr;
+        for (HWND child : window->children)
+            if (const Window* c = Find(child))
+                controls.push_back({child, c->style});
+    }
+    const std::size_t count = controls.size();
+    if (count == 0)
+        return nullptr;
+    const auto usable = [&](std::size_t i) {
+        return (controls[i].style & WS_VISIBLE) && !(controls[i].style & WS_DISABLED);
+    };
+    const auto groupStart = [&](std::size_t i) {
+        while (i > 0 && !(controls[i].style & WS_GROUP))
+            --i;
+        return i;
+    };
+    const auto groupEnd = [&](std::size_t i) {
+        ++i;
+        while (i < count && !(controls[i].style & WS_GROUP))
+            ++i;
+        return i;
+    };
+    if (!control || control == dialog) {
+        const std::size_t start = previous ? groupStart(count - 1) : 0;
+        const std::size_t end = previous ? count : groupEnd(0);
+        for (std::size_t step = 0; step < end - start; ++step) {
+            const std::size_t i = previous ? end - 1 - step : start + step;
+            if (usable(i))
+                return controls[i].handle;
+        }
+        return nullptr;
+    }
+    HWND own = ControlOf(dialog, control);
+    const auto found = std::find_if(controls.begin(), controls.end(),
+                                    [own](const Control& c) { return c.handle == own; });
+    if (!own || found == controls.end())
+        return nullptr;
+    const std::size_t at = static_cast<std::size_t>(found - controls.begin());
+    const std::size_t start = groupStart(at);
+    const std::size_t size = groupEnd(at) - start;
+    for (std::size_t step = 1; step < size; ++step) {
+        const std::size_t offset = at - start + (previous ? size - step : step);
+        const std::size_t i = start + offset % size;
+        if (usable(i))
+            return controls[i].handle;
+    }
+    return own;
 }
 
 BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
@@ -501,18 +652,9 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
                 if (HWND next = GetNextDlgTabItem(dialog, msg->hwnd, vk == VK_UP || vk == VK_LEFT))
                     GiveFocus(next);
                 return TRUE;
-            case VK_RETURN: {
-                HWND control = ControlOf(dialog, msg->hwnd);
-                if (control && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-                    SendMessageW(dialog, WM_COMMAND,
-                                 MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(control)), BN_CLICKED),
-                                 reinterpret_cast<LPARAM>(control));
-                } else {
-                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-                }
+            case VK_RETURN:
+                OnEnter(dialog);
                 return TRUE;
-            }
             case VK_ESCAPE:
                 SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                              reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));

@@ -18,6 +18,13 @@ constexpr DWORD DS_CENTER = 0x0800;
 // else to the next tab stop (wParam 0) or the previous one (wParam non-zero).
 constexpr UINT WM_NEXTDLGCTL = 0x0028;
 
+// The default push button: the id of the button Enter presses when the focus is on no push
+// button. DM_GETDEFID answers MAKELPARAM(id, DC_HASDEFID), or 0 when the dialog has none;
+// DM_SETDEFID (wParam the id) moves the default-button style to that button.
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+constexpr WORD DC_HASDEFID = 0x534B;
+
 // Button messages and states, shared by dialogs and the button control.
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
@@ -67,7 +74,14 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 LONG GetDialogBaseUnits();
+// The next or previous tab stop from the control. From no control (or the dialog itself) the
+// search starts before the first control going on, and after the last one going back.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The next or previous control of the control's group (from a WS_GROUP control up to the next
+// one) that is shown and enabled, round the group; the control itself when it is the only one. From
+// no control: the first such control of the first group, or going back the last of the last group.
+// Null for a window that is not one of the dialog's controls.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount);
