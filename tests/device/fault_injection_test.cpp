@@ -87,10 +87,12 @@ bool JournalTellsAFailedWrite() {
 }
 
 // One operation on a booted device: prepare sets up the old state, act is what must be atomic.
+// The files of together (relative to the device folder) change as one: all old or all new.
 struct Operation {
     const char* what;
     std::function<void()> prepare;
     std::function<void()> act;
+    std::vector<std::string> together = {};
 };
 
 constexpr const WCHAR* kMenuPath = u"\\Program Files\\Talvo\\default.menu";
@@ -103,6 +105,31 @@ void WriteMenu(MenuIndex root) {
     HTREEITEM node = tree.CreateDefaultMenu(false, root);
     ASSERT_NE(node, nullptr);
     tree.WriteMenuFile(kMenuPath, node);
+}
+
+constexpr const WCHAR* kLeftMenuPath = u"\\Program Files\\Talvo\\left.menu";
+
+// The two menu files, one with an entry and one without: what a move between the menus starts
+// from.
+void WriteBothMenus() {
+    MenuTree tree(nullptr, std::make_unique<MemoryMenuNodes>());
+    HTREEITEM right = tree.CreateDefaultMenu(true, MenuIndex::Right);
+    HTREEITEM left = tree.CreateDefaultMenu(false, MenuIndex::Left);
+    ASSERT_TRUE(right && left);
+    ASSERT_TRUE(tree.WriteMenuFile(kMenuPath, right));
+    ASSERT_TRUE(tree.WriteMenuFile(kLeftMenuPath, left));
+}
+
+// A move between the menus replaces both files as one change, as the editor's paste does: here
+// each file gets the other's bytes, so that every file differs between old and new.
+void SwapBothMenus() {
+    const auto right = storage::ReadWholeFile(kMenuPath, 1 << 20);
+    const auto left = storage::ReadWholeFile(kLeftMenuPath, 1 << 20);
+    ASSERT_TRUE(right && left);
+    storage::FileReplacementSet set;
+    if (set.Add(kMenuPath, left->data(), left->size()) &&
+        set.Add(kLeftMenuPath, right->data(), right->size()))
+        set.Commit();
 }
 
 void SetRegistryText(const WCHAR* name, const WideStr& text) {
@@ -122,6 +149,10 @@ void WriteDeviceFile(const WCHAR* path, const std::string& bytes) {
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations{
         {"a menu save", [] { WriteMenu(MenuIndex::Right); }, [] { WriteMenu(MenuIndex::Left); }},
+        {"a move between the menus",
+         [] { WriteBothMenus(); },
+         [] { SwapBothMenus(); },
+         {"fs/Program Files/Talvo/default.menu", "fs/Program Files/Talvo/left.menu"}},
         {"a registry save", [] { SetRegistryText(u"SkinName", u"\\old.cfg"); },
          [] { SetRegistryText(u"SkinName", u"\\Program Files\\Talvo\\skins\\new.cfg"); }},
         {"a batch copy",
@@ -221,6 +252,15 @@ TEST_F(FaultInjection, EveryStepOfASaveCanFailAndTheFolderKeepsTheOldOrTheNewFil
             PowerOff();
             const Snapshot after = TakeSnapshot(host.Path());
             EXPECT_EQ(Torn(old, fresh, after), "");
+            if (!operation.together.empty()) {
+                const auto all = [&](const Snapshot& version) {
+                    for (const std::string& file : operation.together)
+                        if (after.at(file) != version.at(file))
+                            return false;
+                    return true;
+                };
+                EXPECT_TRUE(all(old) || all(fresh)) << "the files changed apart";
+            }
             if (!failed) {
                 EXPECT_EQ(Torn(fresh, fresh, after), "");
                 break;
