@@ -246,8 +246,8 @@ private:
         }
         WCHAR first[kBatchTextSize] = {0};
         WCHAR second[kBatchTextSize] = {0};
-        GetDlgItemTextW(hwnd, IDC_STEP_FIRST_BOX, first, kBatchTextSize);
-        GetDlgItemTextW(hwnd, IDC_STEP_SECOND_BOX, second, kBatchTextSize);
+        GetDlgItemTextWhole(hwnd, IDC_STEP_FIRST_BOX, first, kBatchTextSize);
+        GetDlgItemTextWhole(hwnd, IDC_STEP_SECOND_BOX, second, kBatchTextSize);
         if (first[0] == 0 || (stepKind == BatchStepKind::CopyFile && second[0] == 0)) {
             ShowInfoBox(hwnd, IDS_STEP_CONTENT_MISSING, IDS_WARNING);
             return;

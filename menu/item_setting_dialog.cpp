@@ -149,7 +149,7 @@ void ItemSettingDialog::Accept() {
     if (IsBuiltInPath(path))
         WideCopy(typedPath, std::size(typedPath), path);
     else
-        GetDlgItemTextW(hwnd, kPathBox, typedPath, static_cast<int>(std::size(typedPath)));
+        GetDlgItemTextWhole(hwnd, kPathBox, typedPath, static_cast<int>(std::size(typedPath)));
     if (!PathFitsMenuFile(typedPath)) {
         ShowInfoBox(hwnd, IDS_PATH_HOLDS_PERCENT, IDS_WARNING);
         HWND pathBox = GetDlgItem(hwnd, kPathBox);
@@ -159,7 +159,7 @@ void ItemSettingDialog::Accept() {
     }
     WideCopy(caption, std::size(caption), typed);
     WideCopy(path, std::size(path), typedPath);
-    GetDlgItemTextW(hwnd, kParameterBox, parameter, static_cast<int>(std::size(parameter)));
+    GetDlgItemTextWhole(hwnd, kParameterBox, parameter, static_cast<int>(std::size(parameter)));
     Close(1);
 }
 

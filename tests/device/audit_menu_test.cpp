@@ -78,6 +78,14 @@ TEST(AuditMenuTest, ACaptionCutNextToASurrogatePairKeepsThePairWholeOrLeavesItOu
              "\n" + kOk,
          {"P Talvo", "  C Talvo Editor \\Program Files\\Talvo\\talvo.exe",
           "  C Contacts \\Windows\\Start Menu\\Contacts.lnk", "  P " + kept}},
+        // The same in the path of a new shortcut, cut at its 259 units.
+        {"typed path",
+         "",
+         "press softright\npress down\npress action\nwait 300\n" + kEdit +
+             "press down\npress action\nwait 300\ntype x\npress tab\ntype " +
+             std::string(258, 'p') + kPairUtf8 + "\n" + kOk,
+         {"P Talvo", "  C Talvo Editor \\Program Files\\Talvo\\talvo.exe",
+          "  C Contacts \\Windows\\Start Menu\\Contacts.lnk", "  C x " + std::string(258, 'p')}},
         // Stored longer in the file and opened in the dialog, which holds 127 units of it.
         {"stored",
          AuditRecord(1, u"Talvo", u"") +
