@@ -35,6 +35,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--headless") {
             options.headless = true;
         } else if (Is(argument, "--device")) {
@@ -100,10 +102,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
-std::string UsageText() {
+std::string UsageLines() {
     return R"(usage: talvo-device [--device DIR] [--headless] [--script FILE|-] [--screen 240x320|480x640]
                     [--os-version 4|5] [--clock real|virtual] [--record FILE] [--scale N]
+       talvo-device --help | --version
+)";
+}
 
+std::string UsageText() {
+    return UsageLines() + R"(
 The emulated Pocket PC. Without --headless, and with a display, it opens a window (real clock);
 otherwise it runs headless (virtual clock) and reads a script from FILE or, with - or without
 --script, from standard input.
@@ -121,6 +128,7 @@ otherwise it runs headless (virtual clock) and reads a script from FILE or, with
   --scale N             the window's pixels per device pixel, 1 to 8 (default: the largest
                         whole factor that fits the display)
   --help                this text
+  --version             the program's version
 
 Keys in the window (each button below the screen shows its key while the pointer is on it):
   F1 / F2               left / right soft key

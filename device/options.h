@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::filesystem::path> record; // the window's session written as a script
     std::optional<int> scale; // the window's whole scale; unset: the largest that fits
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {
@@ -29,6 +30,9 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// The usage lines that --help starts with and a wrong command line ends with.
+std::string UsageLines();
 
 // The --help text: the options, the keys of the window and the script commands.
 std::string UsageText();

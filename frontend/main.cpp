@@ -225,10 +225,15 @@ int main(int argc, char** argv) {
     const device::ParsedOptions parsed =
         device::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "talvo-device: %s (see talvo-device --help)\n", parsed.error.c_str());
+        std::fprintf(stderr, "talvo-device: %s\n%s(talvo-device --help tells more)\n",
+                     parsed.error.c_str(), device::UsageLines().c_str());
         return 2;
     }
     const device::Options& options = parsed.options;
+    if (options.version) {
+        std::printf("talvo-device %s\n", TALVO_VERSION);
+        return 0;
+    }
     if (options.help) {
         std::fputs(device::UsageText().c_str(), stdout);
         return 0;

@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const CsvImport imported =
         ImportCsvMenu(std::string_view(reinterpret_cast<const char*>(data), size), u"Talvo");
-    if (imported.error)
+    if (!imported.errors.empty())
         return 0;
     const BuiltMenu built = BuildMenuBytes(imported.entries);
-    if (built.error)
+    if (!built.errors.empty())
         return 0;
     const ReadMenu read = ReadMenuBytes(built.bytes);
     if (read.damaged || read.entries != imported.entries)

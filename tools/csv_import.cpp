@@ -105,51 +105,46 @@ WideStr DecodeEntities(WideView text) {
     return out;
 }
 
-std::string LineNote(int line, const std::string& note) {
-    return "line " + std::to_string(line) + ": " + note;
-}
-
 } // namespace
 
 CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
     CsvImport result;
     auto fail = [&](int line, std::string message) {
-        result.entries.clear();
-        result.error = MenuTextError{line, std::move(message)};
-        return result;
+        result.errors.push_back(TextError{line, std::move(message)});
     };
-    if (csv.starts_with("\xEF\xBB\xBF"))
-        csv.remove_prefix(3);
+    auto note = [&](int line, std::string message) {
+        result.notes.push_back(TextError{line, std::move(message)});
+    };
 
     std::vector<CsvMenu> menus(1);
     std::map<WideStr, std::size_t> tags;
     std::size_t current = 0;
     int number = 0;
-    while (!csv.empty()) {
-        ++number;
-        const std::size_t newline = csv.find('\n');
-        std::string_view bytes = csv.substr(0, newline);
-        csv.remove_prefix(newline == std::string_view::npos ? csv.size() : newline + 1);
-        if (bytes.ends_with('\r'))
-            bytes.remove_suffix(1);
+    TextLines lines(csv);
+    std::string_view bytes;
+    while (lines.Next(bytes, number)) {
         const std::optional<WideStr> decoded = WideOfUtf8(bytes);
-        if (!decoded)
-            return fail(number, "not UTF-8 text");
+        if (!decoded) {
+            fail(number, "not UTF-8 text");
+            continue;
+        }
         const WideView line = Trim(*decoded);
         if (line.empty() || line.starts_with(u'#'))
             continue;
         if (line.starts_with(u'@')) {
-            result.notes.push_back(LineNote(number, "a widget, left out"));
+            note(number, "a widget, left out");
             continue;
         }
         if (line.starts_with(u". ")) {
-            result.notes.push_back(LineNote(number, "the file it sources is not read"));
+            note(number, "the file it sources is not read");
             continue;
         }
         std::string problem;
         const std::optional<std::vector<WideStr>> fields = SplitFields(line, problem);
-        if (!fields)
-            return fail(number, problem);
+        if (!fields) {
+            fail(number, problem);
+            continue;
+        }
         const WideStr description = WideStr(Trim((*fields)[0]));
         const WideStr command = fields->size() > 1 ? WideStr(Trim((*fields)[1])) : WideStr();
 
@@ -161,9 +156,18 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
             (commandMarkup && name == u"tag") ||
             (command.empty() && SplitMarkup(description, name, argument) && name == u"tag");
         if (tagLine) {
-            if (auto found = tags.find(argument); found != tags.end())
-                return fail(number, "^tag(" + Utf8(argument) + ") again; the first is on line " +
-                                        std::to_string(menus[found->second].line));
+            const auto found = tags.find(argument);
+            if (found != tags.end()) {
+                // Its entries are read into a menu that nothing opens, so that they are not
+                // taken for the menu above it.
+                fail(number, "^tag(" + Utf8(argument) + ") again; the first is on line " +
+                                 std::to_string(menus[found->second].line));
+                menus.emplace_back();
+                menus.back().line = number;
+                menus.back().tag = argument;
+                current = menus.size() - 1;
+                continue;
+            }
             // A file that starts with a tag gives the root that tag's entries.
             if (current == 0 && menus[0].items.empty() && menus[0].tag.empty() &&
                 menus.size() == 1) {
@@ -197,9 +201,8 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
                 continue;
             }
             if (name != u"sub" && name != u"term") {
-                result.notes.push_back(
-                    LineNote(number, "^" + Utf8(name) + "() has no counterpart on the device; " +
-                                         "the entry is left out"));
+                note(number, "^" + Utf8(name) + "() has no counterpart on the device; " +
+                                 "the entry is left out");
                 continue;
             }
             run = argument;
@@ -250,27 +253,33 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
             break;
         }
         result.entries.push_back(std::move(entry));
-        if (result.entries.size() > kCsvEntryLimit)
-            return fail(item.line, "the menu would hold more than " +
-                                       std::to_string(kCsvEntryLimit) +
-                                       " entries (submenus are copied wherever they are opened)");
+        if (result.entries.size() > kCsvEntryLimit) {
+            fail(item.line, "the menu would hold more than " + std::to_string(kCsvEntryLimit) +
+                                " entries (submenus are copied wherever they are opened)");
+            return result;
+        }
         if (item.kind != CsvItem::Kind::Checkout)
             continue;
         const auto found = tags.find(item.tag);
-        if (found == tags.end())
-            return fail(item.line,
-                        "^checkout(" + Utf8(item.tag) + ") names no ^tag(" + Utf8(item.tag) + ")");
-        if (onPath[found->second])
-            return fail(item.line, "^checkout(" + Utf8(item.tag) +
-                                       ") opens a menu that holds this entry itself");
+        if (found == tags.end()) {
+            fail(item.line,
+                 "^checkout(" + Utf8(item.tag) + ") names no ^tag(" + Utf8(item.tag) + ")");
+            continue;
+        }
+        if (onPath[found->second]) {
+            fail(item.line,
+                 "^checkout(" + Utf8(item.tag) + ") opens a menu that holds this entry itself");
+            continue;
+        }
         const int depth = frame.depth + 1;
         onPath[found->second] = opened[found->second] = true;
         frames.push_back({found->second, 0, depth});
     }
-    for (std::size_t menu = 1; menu < menus.size(); ++menu)
-        if (!opened[menu])
-            result.notes.push_back(LineNote(menus[menu].line, "^tag(" + Utf8(menus[menu].tag) +
-                                                                  ") is opened by no entry; its "
-                                                                  "entries are left out"));
+    for (std::size_t menu = 1; menu < menus.size(); ++menu) {
+        const bool again = tags.at(menus[menu].tag) != menu;
+        if (!opened[menu] && !again)
+            note(menus[menu].line, "^tag(" + Utf8(menus[menu].tag) +
+                                       ") is opened by no entry; its entries are left out");
+    }
     return result;
 }

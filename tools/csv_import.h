@@ -10,10 +10,12 @@
 #include <vector>
 
 struct CsvImport {
+    // The menu; when errors is not empty, only what the lines that are right make of it.
     std::vector<MenuTextEntry> entries;
-    // What was left out or changed, one "line N: ..." each; the import goes on after them.
-    std::vector<std::string> notes;
-    std::optional<MenuTextError> error;
+    // What was left out, each at its line; the import goes on after them.
+    std::vector<TextError> notes;
+    // Why the CSV cannot become a menu, each at its line.
+    std::vector<TextError> errors;
 };
 
 // The most entries an import makes; submenus opened from several places are copied into each,
@@ -28,7 +30,7 @@ constexpr std::size_t kCsvEntryLimit = 100000;
 // split as the device runs a command line: its program becomes the entry's path and the rest its
 // parameter; ^sub(command) and ^term(command) run their command, ^checkout(tag) and ^root(tag)
 // become a popup holding that tag's entries, and ^back(), ^pipe() and the like, which have no
-// counterpart on the device, are left out with a note. Refuses, with the line, a ^checkout() of a
-// tag that does not exist or that holds the entry itself, a tag defined twice, a field whose
-// triple quotes are not closed, and text that is not UTF-8.
+// counterpart on the device, are left out with a note. Refuses, with the line of each, a
+// ^checkout() of a tag that does not exist or that holds the entry itself, a tag defined twice,
+// a field whose triple quotes are not closed, and text that is not UTF-8.
 CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption);

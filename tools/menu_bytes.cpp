@@ -52,8 +52,8 @@ DWORD WordAt(const std::vector<BYTE>& bytes, std::size_t offset) {
            (static_cast<DWORD>(bytes[offset + 3]) << 24);
 }
 
-MenuTextError EntryError(const MenuTextEntry& entry, std::string message) {
-    return MenuTextError{entry.line, std::move(message)};
+TextError EntryError(const MenuTextEntry& entry, std::string message) {
+    return TextError{entry.line, std::move(message)};
 }
 
 } // namespace
@@ -68,42 +68,66 @@ ReadMenu ReadMenuBytes(const std::vector<BYTE>& bytes) {
     return result;
 }
 
+std::vector<TextError> CheckMenuEntries(const std::vector<MenuTextEntry>& entries) {
+    std::vector<TextError> errors;
+    for (const MenuTextEntry& entry : entries) {
+        bool nul = false;
+        for (const WideStr* text : {&entry.caption, &entry.path, &entry.parameter})
+            nul = nul || text->find(u'\0') != WideStr::npos;
+        if (nul) {
+            errors.push_back(EntryError(entry, "a text cannot hold U+0000"));
+            continue;
+        }
+        if (entry.path.find(u'%') != WideStr::npos)
+            errors.push_back(EntryError(
+                entry, "a path cannot hold \"%\", which starts the parameter in a menu file; "
+                       "put what follows it in the parameter"));
+        const MenuItem item(entry.caption.c_str(), entry.path.c_str(), entry.parameter.c_str(),
+                            entry.kind);
+        if (MenuRecordSize(item) > kMenuRecordMaxSize) {
+            const std::size_t units =
+                entry.caption.size() + entry.path.size() + entry.parameter.size();
+            errors.push_back(EntryError(
+                entry, "the entry is too long: its caption, path and parameter hold " +
+                           std::to_string(units) + " UTF-16 units together, and a menu file " +
+                           "holds at most " + std::to_string(kMenuRecordTextLimit)));
+        }
+        if (entry.kind == MenuItemKind::Popup && entry.depth > kMenuDepthLimit)
+            errors.push_back(
+                EntryError(entry, "the popup is nested too deep: " + std::to_string(entry.depth) +
+                                      " levels below the root, and popups nest at most " +
+                                      std::to_string(kMenuDepthLimit) + " deep"));
+    }
+    return errors;
+}
+
 BuiltMenu BuildMenuBytes(const std::vector<MenuTextEntry>& entries) {
     BuiltMenu result;
     if (entries.empty()) {
-        result.error = MenuTextError{0, "no entry: a menu file holds one root entry"};
+        result.errors.push_back(TextError{0, "no entry: a menu file holds one root entry"});
         return result;
     }
+    result.errors = CheckMenuEntries(entries);
+    if (!result.errors.empty())
+        return result;
     auto tree = NewTree();
     // The node last placed at each depth, and the entry each node came from.
     std::vector<HTREEITEM> levels;
-    std::vector<std::pair<HTREEITEM, const MenuTextEntry*>> sources;
     for (const MenuTextEntry& entry : entries) {
         const bool placeable = entry.depth >= 0 &&
                                static_cast<std::size_t>(entry.depth) <= levels.size() &&
                                (entry.depth > 0 || levels.empty());
         if (!placeable) {
-            result.error = EntryError(entry, "the entry does not follow a popup one level up");
+            result.errors.push_back(
+                EntryError(entry, "the entry does not follow a popup one level up"));
             return result;
         }
         if (entry.depth > 0) {
             const MenuItem* parent = tree->ItemOfNode(levels[entry.depth - 1]);
             if (!parent || parent->kind != MenuItemKind::Popup) {
-                result.error = EntryError(entry, "only a popup holds entries");
+                result.errors.push_back(EntryError(entry, "only a popup holds entries"));
                 return result;
             }
-        }
-        for (const WideStr* text : {&entry.caption, &entry.path, &entry.parameter}) {
-            if (text->find(u'\0') != WideStr::npos) {
-                result.error = EntryError(entry, "a text cannot hold U+0000");
-                return result;
-            }
-        }
-        if (entry.path.find(u'%') != WideStr::npos) {
-            result.error = EntryError(
-                entry, "a path cannot hold \"%\", which starts the parameter in a menu file; "
-                       "put what follows it in the parameter");
-            return result;
         }
         auto item = std::make_unique<MenuItem>(entry.caption.c_str(), entry.path.c_str(),
                                                entry.parameter.c_str(), entry.kind);
@@ -111,38 +135,19 @@ BuiltMenu BuildMenuBytes(const std::vector<MenuTextEntry>& entries) {
         HTREEITEM node =
             tree->nodes->InsertNode(parent, TVI_LAST, entry.caption.c_str(), 0, item.get());
         if (!node) {
-            result.error = EntryError(entry, "the entry could not be placed");
+            result.errors.push_back(EntryError(entry, "the entry could not be placed"));
             return result;
         }
         item.release();
         levels.resize(static_cast<std::size_t>(entry.depth));
         levels.push_back(node);
-        sources.emplace_back(node, &entry);
     }
 
-    HTREEITEM unsaved = nullptr;
-    if (!tree->WriteMenuSubtree(result.bytes, levels.front(), &unsaved)) {
+    // Every entry was checked above against what the writer refuses, so a refusal here is the
+    // writer's own and is told as such.
+    if (!tree->WriteMenuSubtree(result.bytes, levels.front(), nullptr)) {
         result.bytes.clear();
-        const MenuTextEntry* entry = nullptr;
-        for (const auto& [node, source] : sources)
-            if (node == unsaved)
-                entry = source;
-        const MenuItem* item = tree->ItemOfNode(unsaved);
-        if (!entry || !item) {
-            result.error = MenuTextError{0, "the menu could not be written"};
-        } else if (MenuRecordSize(*item) > kMenuRecordMaxSize) {
-            const std::size_t units =
-                entry->caption.size() + entry->path.size() + entry->parameter.size();
-            result.error = EntryError(
-                *entry, "the entry is too long: its caption, path and parameter hold " +
-                            std::to_string(units) + " UTF-16 units together, and a menu file " +
-                            "holds at most " + std::to_string(kMenuRecordTextLimit));
-        } else {
-            result.error =
-                EntryError(*entry, "the popup is nested too deep: " + std::to_string(entry->depth) +
-                                       " levels below the root, and popups nest at most " +
-                                       std::to_string(kMenuDepthLimit) + " deep");
-        }
+        result.errors.push_back(TextError{0, "the menu could not be written"});
         return result;
     }
     AppendMenuWord(result.bytes, 0);

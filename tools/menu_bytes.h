@@ -18,14 +18,18 @@ struct ReadMenu {
 };
 ReadMenu ReadMenuBytes(const std::vector<BYTE>& bytes);
 
+// Every entry a menu file cannot hold, named by its line: texts over the record's size, a pop-up
+// nested deeper than the reader follows, a "%" in a path (the reader would take it for the
+// parameter's start), or a U+0000 in a text.
+std::vector<TextError> CheckMenuEntries(const std::vector<MenuTextEntry>& entries);
+
 struct BuiltMenu {
     std::vector<BYTE> bytes;
-    std::optional<MenuTextError> error;
+    // Empty when the bytes were written.
+    std::vector<TextError> errors;
 };
-// The file the program writes for entries (pre-order, one root at depth 0), or the first entry
-// it cannot hold, named by its line: texts over the record's size, a pop-up nested deeper than
-// the reader follows, a "%" in a path (the reader would take it for the parameter's start), or
-// a U+0000 in a text.
+// The file the program writes for entries (pre-order, one root at depth 0), or, with no bytes,
+// what CheckMenuEntries finds wrong with them, or the entries that are not placed as a menu.
 BuiltMenu BuildMenuBytes(const std::vector<MenuTextEntry>& entries);
 
 // A walk over a file's bytes by the rules the program's reader follows, which tells where and

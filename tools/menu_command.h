@@ -1,12 +1,14 @@
-// The talvo-menu command line: show, build, check and import-csv over menu files on the host.
+// The talvo-menu command line: show, build, check and import-csv over menu files on the host,
+// batch-show, batch-build and batch-check over batch files.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-// Exit statuses: done (and for check: the file is whole); refused, damaged or not readable;
-// a command line that names no command or lacks its files.
+// Exit statuses: done (and for check and batch-check: nothing is wrong with the file); bad data
+// (a text refused, a file damaged or found at fault) or a file or standard output that could not
+// be read or written; a wrong command line.
 constexpr int kMenuToolDone = 0;
 constexpr int kMenuToolRefused = 1;
 constexpr int kMenuToolUsage = 2;

@@ -8,11 +8,13 @@
 //     separator
 //     popup "Games"
 //       command "Lights" "\Windows\Start Menu\Games\Lights.lnk"
-//     command "Switch Backlight" "|\u{4}"
+//     builtin "Switch Backlight" backlight
 #pragma once
 
 #include "menu/menu_item.h"
 #include "platform/text/wide.h"
+#include "tools/quoted_text.h"
+#include "tools/text_errors.h"
 
 #include <optional>
 #include <string>
@@ -36,34 +38,29 @@ struct MenuTextEntry {
     }
 };
 
-// Why a text was refused: the line it names (0 for the text as a whole) and the reason.
-struct MenuTextError {
-    int line = 0;
-    std::string message;
-    // "line N: message", or the message alone for line 0.
-    std::string Describe() const;
-};
-
 struct MenuTextResult {
+    // The entries of the lines that are well-formed. When errors is not empty they are not a
+    // menu: they serve only to find what else the text's entries get wrong.
     std::vector<MenuTextEntry> entries;
-    std::optional<MenuTextError> error;
+    std::vector<TextError> errors;
 };
 
-// Strict UTF-8 (no overlong forms, no encoded surrogates) as UTF-16; nothing when it is not.
-std::optional<WideStr> WideOfUtf8(std::string_view bytes);
+// The name of a built-in command in menu text ("backlight"), or nothing for a path that is not
+// exactly "|" and one of the seven codes.
+std::optional<std::string_view> BuiltinNameOfPath(WideView path);
+// The path "|" + code of a built-in command's name; nothing for a name that is none.
+std::optional<WideStr> BuiltinPathOfName(std::u32string_view name);
 
-// A text in double quotes: a quote is doubled, and control characters, unpaired surrogates and a
-// backslash that starts "\u{" are written as \u{HEX}; everything else stands for itself (UTF-8).
-std::string QuoteMenuText(WideView text);
-
-// The lines of entries, each ended by a newline.
+// The lines of entries, each ended by a newline. A command whose path is a built-in command and
+// that has no parameter is written as "builtin CAPTION NAME".
 std::string FormatMenuText(const std::vector<MenuTextEntry>& entries);
 
 // Reads menu text. Blank lines and lines whose first character after the indentation is "#" are
 // skipped; a UTF-8 byte-order mark at the start and a carriage return before each newline are
-// ignored. Refuses, naming the line, what is not UTF-8, bad quoting, an unknown keyword, fields
-// in excess, and an indentation that is not two spaces per level, that skips a level, that puts
-// entries under something other than a pop-up, or that makes a second root. What a menu file
-// cannot hold for other reasons (texts too long, nesting too deep, "%" in a path) is refused when
-// the file is built from the entries.
+// ignored. Refuses, naming the line, what is not UTF-8, bad quoting, an unknown keyword, a
+// command without its path, an unknown built-in name, fields in excess, and an indentation that
+// is not two spaces per level, that skips a level, that puts entries under something other than
+// a pop-up, or that makes a second root; every such line is named, and the lines after one are
+// read as if it had been right. What a menu file cannot hold for other reasons (texts too long,
+// nesting too deep, "%" in a path) is refused when the file is built from the entries.
 MenuTextResult ParseMenuText(std::string_view text);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string Text(const CsvImport& imported) {
@@ -27,7 +29,7 @@ TEST(CsvImportTest, NestedSubmenusBecomePopupsInPlace) {
                                              "Top,^sub(htop -d 5)\n"
                                              "Themes,  ^term(themes)\n",
                                              u"Talvo");
-    ASSERT_FALSE(imported.error) << imported.error->Describe();
+    ASSERT_EQ(imported.errors, std::vector<TextError>());
     EXPECT_EQ(Text(imported), "popup \"Talvo\"\n"
                               "  command \"Browser\" \"firefox\" \"--new-window\"\n"
                               "  popup \"Settings\"\n"
@@ -38,11 +40,11 @@ TEST(CsvImportTest, NestedSubmenusBecomePopupsInPlace) {
                               "  separator\n"
                               "  command \"Terminal\" \"xterm\" \"-T \"\"a,b\"\"\"\n");
     ASSERT_EQ(imported.notes.size(), 1u);
-    EXPECT_EQ(imported.notes[0], "line 9: ^back() has no counterpart on the device; the entry "
-                                 "is left out");
+    EXPECT_EQ(imported.notes[0],
+              (TextError{9, "^back() has no counterpart on the device; the entry is left out"}));
     // The entries carry the CSV's lines, for the refusals of the build.
     EXPECT_EQ(imported.entries[3].line, 8);
-    EXPECT_FALSE(BuildMenuBytes(imported.entries).error);
+    EXPECT_EQ(BuildMenuBytes(imported.entries).errors, std::vector<TextError>());
 }
 
 TEST(CsvImportTest, ASubmenuOpenedTwiceIsCopiedAndAFirstTagIsTheRoot) {
@@ -55,18 +57,21 @@ TEST(CsvImportTest, ASubmenuOpenedTwiceIsCopiedAndAFirstTagIsTheRoot) {
                                              "^tag(unused)\n"
                                              "U,u\n",
                                              u"Left Menu");
-    ASSERT_FALSE(imported.error) << imported.error->Describe();
+    ASSERT_EQ(imported.errors, std::vector<TextError>());
     EXPECT_EQ(Text(imported), "popup \"Left Menu\"\n"
                               "  popup \"A\"\n"
                               "    command \"X\" \"x\"\n"
                               "  popup \"B\"\n"
                               "    command \"X\" \"x\"\n");
     ASSERT_EQ(imported.notes.size(), 1u);
-    EXPECT_NE(imported.notes[0].find("line 6: ^tag(unused) is opened by no entry"),
+    EXPECT_EQ(imported.notes[0].line, 6);
+    EXPECT_NE(imported.notes[0].message.find("^tag(unused) is opened by no entry"),
               std::string::npos);
 }
 
-TEST(CsvImportTest, CsvThatCannotBeAMenuIsRefusedAtItsLine) {
+// Each line that cannot become a menu is refused at its line, and the lines after it are read on,
+// so that one import tells of all of them.
+TEST(CsvImportTest, CsvThatCannotBeAMenuIsRefusedAtEachLine) {
     struct Case {
         const char* csv;
         int line;
@@ -84,11 +89,28 @@ TEST(CsvImportTest, CsvThatCannotBeAMenuIsRefusedAtItsLine) {
     };
     for (const Case& c : cases) {
         const CsvImport imported = ImportCsvMenu(c.csv, u"R");
-        ASSERT_TRUE(imported.error) << c.csv;
-        EXPECT_EQ(imported.error->line, c.line) << c.csv;
-        EXPECT_NE(imported.error->message.find(c.says), std::string::npos)
-            << c.csv << " -> " << imported.error->message;
+        ASSERT_EQ(imported.errors.size(), 1u) << c.csv;
+        EXPECT_EQ(imported.errors[0].line, c.line) << c.csv;
+        EXPECT_NE(imported.errors[0].message.find(c.says), std::string::npos)
+            << c.csv << " -> " << imported.errors[0].message;
     }
+
+    const CsvImport several = ImportCsvMenu("A,\xFF\n"
+                                            "B,^checkout(none)\n"
+                                            "C,\"\"\"open\n"
+                                            "D,^checkout(x)\n"
+                                            "^tag(x)\n"
+                                            "E,e\n"
+                                            "^tag(x)\n"
+                                            "F,f\n",
+                                            u"R");
+    std::vector<int> lines;
+    for (const TextError& error : several.errors)
+        lines.push_back(error.line);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 7})) << ::testing::PrintToString(several.errors);
+    // The tag defined again is not taken for the first, whose entries stay as they were.
+    EXPECT_EQ(several.entries.back().caption, u"E");
 }
 
 // Every tag opens the next one twice: the copies would double at each level.
@@ -102,8 +124,8 @@ TEST(CsvImportTest, AMenuThatWouldGrowWithoutBoundIsRefused) {
     }
     csv += "^tag(t30)\nZ,z\n";
     const CsvImport imported = ImportCsvMenu(csv, u"R");
-    ASSERT_TRUE(imported.error);
-    EXPECT_NE(imported.error->message.find("more than"), std::string::npos);
+    ASSERT_EQ(imported.errors.size(), 1u);
+    EXPECT_NE(imported.errors[0].message.find("more than"), std::string::npos);
 }
 
 } // namespace

@@ -44,10 +44,10 @@ TEST(MenuTextTest, QuotingRoundTripsEveryCaption) {
         {u"  ", "\"  \""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QuoteMenuText(c.text), c.quoted);
+        EXPECT_EQ(QuoteText(c.text), c.quoted);
         const std::string line = "command " + c.quoted + " " + c.quoted + " " + c.quoted;
         const MenuTextResult parsed = ParseMenuText(line);
-        ASSERT_FALSE(parsed.error) << line << ": " << parsed.error->Describe();
+        ASSERT_EQ(parsed.errors, std::vector<TextError>()) << line;
         ASSERT_EQ(parsed.entries.size(), 1u);
         EXPECT_EQ(parsed.entries[0].caption, c.text) << line;
         EXPECT_EQ(parsed.entries[0].path, c.text) << line;
@@ -82,7 +82,7 @@ TEST(MenuTextTest, EachKindHasItsLineAndReadsBack) {
                     "  entry -7 \"Other kind\"\n"
                     "  entry 2147483647 \"Largest\" \"p\"\n");
     const MenuTextResult parsed = ParseMenuText(text);
-    ASSERT_FALSE(parsed.error) << parsed.error->Describe();
+    ASSERT_EQ(parsed.errors, std::vector<TextError>());
     EXPECT_EQ(parsed.entries, entries);
 }
 
@@ -92,7 +92,7 @@ TEST(MenuTextTest, CommentsBlankLinesAndWindowsLineEndsAreSkipped) {
                                                 "\r\n"
                                                 "    # a comment may sit at any depth\r\n"
                                                 "  command \"A\" \"a\"   \r\n");
-    ASSERT_FALSE(parsed.error) << parsed.error->Describe();
+    ASSERT_EQ(parsed.errors, std::vector<TextError>());
     ASSERT_EQ(parsed.entries.size(), 2u);
     EXPECT_EQ(parsed.entries[1], Entry(1, MenuItemKind::Command, u"A", u"a"));
     EXPECT_EQ(parsed.entries[1].line, 5);
@@ -109,7 +109,7 @@ TEST(MenuTextTest, MalformedTextIsRefusedAtItsLine) {
         {"popup \"R\n", 1, "no closing quote"},
         {"popup \"R\"x\n", 1, "closing quote is followed"},
         {"popup R\n", 1, "double quotes"},
-        {"popup \"R\"\n  command \"a\"\"b\"\n  command \"A\" \"\\u{}\"\n", 3, "bad escape"},
+        {"popup \"R\"\n  command \"a\"\"b\" \"\"\n  command \"A\" \"\\u{}\"\n", 3, "bad escape"},
         {"popup \"R\"\n  command \"A\" \"\\u{110000}\"\n", 2, "above"},
         {"popup \"R\"\n  command \"A\" \"\\u{0}\"\n", 2, "U+0000"},
         {"popup \"R\"\n  command \"A\" \"\\u{1234567}\"\n", 2, "bad escape"},
@@ -119,6 +119,12 @@ TEST(MenuTextTest, MalformedTextIsRefusedAtItsLine) {
         {"popup \"R\"\n  command \"\xC0\xAF\"\n", 2, "UTF-8"},
         {"popup \"R\"\n  launch \"A\"\n", 2, "unknown keyword"},
         {"popup \"R\"\n  command\n", 2, "needs a caption"},
+        {"popup \"R\"\n  command \"A\"\n", 2, "command needs a path"},
+        {"popup \"R\"\n  builtin \"A\"\n", 2, "builtin takes a caption and the name"},
+        {"popup \"R\"\n  builtin \"A\" reboot\n", 2, "unknown built-in command \"reboot\""},
+        {"popup \"R\"\n  builtin \"A\" Shift\n", 2, "unknown built-in command"},
+        {"popup \"R\"\n  builtin \"A\" copy \"x\"\n", 2, "too many fields"},
+        {"popup \"R\"\n  builtin copy\n", 2, "double quotes"},
         {"popup \"R\"\n  command \"A\" \"b\" \"c\" \"d\"\n", 2, "too many texts"},
         {"popup \"R\"\n  entry x \"A\"\n", 2, "whole number"},
         {"popup \"R\"\n  entry 2147483648 \"A\"\n", 2, "whole number"},
@@ -131,12 +137,70 @@ TEST(MenuTextTest, MalformedTextIsRefusedAtItsLine) {
     };
     for (const Case& c : cases) {
         const MenuTextResult parsed = ParseMenuText(c.text);
-        ASSERT_TRUE(parsed.error) << c.text;
-        EXPECT_EQ(parsed.error->line, c.line) << c.text;
-        EXPECT_NE(parsed.error->message.find(c.says), std::string::npos)
-            << c.text << " -> " << parsed.error->message;
-        EXPECT_TRUE(parsed.entries.empty());
+        ASSERT_EQ(parsed.errors.size(), 1u) << c.text << ::testing::PrintToString(parsed.errors);
+        EXPECT_EQ(parsed.errors[0].line, c.line) << c.text;
+        EXPECT_NE(parsed.errors[0].message.find(c.says), std::string::npos)
+            << c.text << " -> " << parsed.errors[0].message;
     }
+}
+
+// Every malformed line is told, and the lines after one are read as if it had been right: the
+// entries below a broken popup are still its entries, not lines indented too far.
+TEST(MenuTextTest, EveryMalformedLineIsToldAndNoneLeadsToAnother) {
+    const MenuTextResult parsed = ParseMenuText("popup \"R\"\n"
+                                                "  popup \"Games\n"
+                                                "    command \"A\" \"a\"\n"
+                                                "  launch \"B\"\n"
+                                                "    command \"C\" \"c\"\n"
+                                                "   command \"D\" \"d\"\n"
+                                                "  command \"E\"\n"
+                                                "  command \"F\" \"f\"\n"
+                                                "popup \"S\"\n");
+    std::vector<int> lines;
+    for (const TextError& error : parsed.errors)
+        lines.push_back(error.line);
+    EXPECT_EQ(lines, (std::vector<int>{2, 4, 6, 7, 9})) << ::testing::PrintToString(parsed.errors);
+    EXPECT_NE(parsed.errors.back().message.find("second root entry (the first is on line 1)"),
+              std::string::npos);
+}
+
+// The seven built-in commands have names in the text, and the path form of each is the same
+// entry; only a path of exactly "|" and one of the seven codes, with no parameter, is one.
+TEST(MenuTextTest, BuiltInCommandsAreWrittenByNameAndReadInEitherForm) {
+    const char* const names[] = {"shutdown", "restart", "sms",  "backlight",
+                                 "copy",     "paste",   "shift"};
+    for (int code = 1; code <= 7; ++code) {
+        const WideStr path{u'|', static_cast<char16_t>(code)};
+        const std::vector<MenuTextEntry> entries = {
+            Entry(0, MenuItemKind::Popup, u"R"),
+            Entry(1, MenuItemKind::Command, u"Caption \"1\"", path)};
+        const std::string text = FormatMenuText(entries);
+        const std::string line =
+            "  builtin \"Caption \"\"1\"\"\" " + std::string(names[code - 1]) + "\n";
+        EXPECT_EQ(text, "popup \"R\"\n" + line);
+        const MenuTextResult byName = ParseMenuText(text);
+        ASSERT_EQ(byName.errors, std::vector<TextError>());
+        EXPECT_EQ(byName.entries, entries);
+        const MenuTextResult byPath =
+            ParseMenuText("popup \"R\"\n  command \"Caption \"\"1\"\"\" \"|\\u{" +
+                          std::to_string(code) + "}\"\n");
+        EXPECT_EQ(byPath.entries, entries) << names[code - 1];
+    }
+    // Paths that are not one of the seven, or that carry a parameter, stay commands.
+    const std::vector<MenuTextEntry> others = {
+        Entry(0, MenuItemKind::Popup, u"R"),
+        Entry(1, MenuItemKind::Command, u"Eight", u"|\x08"),
+        Entry(1, MenuItemKind::Command, u"Digit", u"|4"),
+        Entry(1, MenuItemKind::Command, u"Longer", u"|\x04x"),
+        Entry(1, MenuItemKind::Command, u"Parameter", u"|\x04", u"p"),
+        Entry(1, static_cast<MenuItemKind>(5), u"Kind", u"|\x04"),
+    };
+    EXPECT_EQ(FormatMenuText(others), "popup \"R\"\n"
+                                      "  command \"Eight\" \"|\\u{8}\"\n"
+                                      "  command \"Digit\" \"|4\"\n"
+                                      "  command \"Longer\" \"|\\u{4}x\"\n"
+                                      "  command \"Parameter\" \"|\\u{4}\" \"p\"\n"
+                                      "  entry 5 \"Kind\" \"|\\u{4}\"\n");
 }
 
 // What the text can say but a menu file cannot hold is refused when the file is built, at the
@@ -171,18 +235,29 @@ TEST(MenuTextTest, WhatAMenuFileCannotHoldIsRefusedAtItsLine) {
     };
     for (const Case& c : cases) {
         const MenuTextResult parsed = ParseMenuText(c.text);
-        ASSERT_FALSE(parsed.error) << parsed.error->Describe();
+        ASSERT_EQ(parsed.errors, std::vector<TextError>());
         const BuiltMenu built = BuildMenuBytes(parsed.entries);
         if (*c.says == 0) {
-            EXPECT_FALSE(built.error) << built.error->Describe();
+            EXPECT_EQ(built.errors, std::vector<TextError>());
             EXPECT_FALSE(built.bytes.empty());
             continue;
         }
-        ASSERT_TRUE(built.error) << c.text.substr(0, 80);
-        EXPECT_EQ(built.error->line, c.line);
-        EXPECT_NE(built.error->message.find(c.says), std::string::npos) << built.error->message;
+        ASSERT_EQ(built.errors.size(), 1u) << c.text.substr(0, 80);
+        EXPECT_EQ(built.errors[0].line, c.line);
+        EXPECT_NE(built.errors[0].message.find(c.says), std::string::npos)
+            << built.errors[0].message;
         EXPECT_TRUE(built.bytes.empty());
     }
+    // Each entry the file cannot hold is told, not only the first.
+    const MenuTextResult several = ParseMenuText("popup \"R\"\n  command \"" + over +
+                                                 "\" \"a\" \"b\"\n  command \"A\" \"50%\"\n"
+                                                 "  command \"B\" \"b\"\n  command \"" +
+                                                 over + "\" \"%\" \"b\"\n");
+    const BuiltMenu refused = BuildMenuBytes(several.entries);
+    std::vector<int> lines;
+    for (const TextError& error : refused.errors)
+        lines.push_back(error.line);
+    EXPECT_EQ(lines, (std::vector<int>{2, 3, 5, 5})) << ::testing::PrintToString(refused.errors);
 }
 
 } // namespace

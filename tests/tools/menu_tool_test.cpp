@@ -4,6 +4,7 @@
 
 #include "tests/support/device_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 using testing_support::ReadHostFile;
 using testing_support::TempDir;
 using testing_support::TestDataPath;
+using tool_run::MenuToolBinary;
 
 struct ToolRun {
     int status = -1;
@@ -47,7 +49,7 @@ const std::string kMenuText = "popup \"Talvo\"\n"
                               "  popup \"Games \"\"new\"\"\"\n"
                               "    command \"Lights\" \"\\Windows\\lights.exe\" \"-level 50%\"\n"
                               "  separator\n"
-                              "  command \"Switch Backlight\" \"|\\u{4}\"\n";
+                              "  builtin \"Switch Backlight\" backlight\n";
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -84,8 +86,8 @@ TEST(MenuToolTest, ARefusedBuildWritesNothingAndAnAcceptedOneReplacesTheFileWhol
 
     const ToolRun refused = Tool({"build", (folder.Path() / "bad.txt").string(), file});
     EXPECT_EQ(refused.status, kMenuToolRefused);
-    EXPECT_TRUE(Contains(refused.err, "bad.txt: line 3: bad indentation")) << refused.err;
-    EXPECT_TRUE(Contains(refused.err, "nothing written")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "bad.txt:3: bad indentation")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "talvo-menu: " + file + " not written")) << refused.err;
     EXPECT_EQ(folder.ReadFile("default.menu"), "old bytes");
 
     const ToolRun built = Tool({"build", (folder.Path() / "good.txt").string(), file});
@@ -166,8 +168,7 @@ TEST(MenuToolTest, ImportCsvWritesTheMenuAndTellsWhatItLeftOut) {
     const ToolRun imported =
         Tool({"import-csv", "--root", "Left Menu", (folder.Path() / "menu.csv").string(), file});
     ASSERT_EQ(imported.status, kMenuToolDone) << imported.err;
-    EXPECT_TRUE(Contains(imported.err, "menu.csv: line 2: ^pipe() has no counterpart"))
-        << imported.err;
+    EXPECT_TRUE(Contains(imported.err, "menu.csv:2: ^pipe() has no counterpart")) << imported.err;
     EXPECT_EQ(Tool({"show", file}).out, "popup \"Left Menu\"\n"
                                         "  command \"Terminal\" \"xterm\"\n"
                                         "  popup \"More\"\n"
@@ -177,7 +178,7 @@ TEST(MenuToolTest, ImportCsvWritesTheMenuAndTellsWhatItLeftOut) {
     const ToolRun refused =
         Tool({"import-csv", (folder.Path() / "bad.csv").string(), file + ".new"});
     EXPECT_EQ(refused.status, kMenuToolRefused);
-    EXPECT_TRUE(Contains(refused.err, "line 1: ^checkout(none) names no ^tag(none)"))
+    EXPECT_TRUE(Contains(refused.err, "bad.csv:1: ^checkout(none) names no ^tag(none)"))
         << refused.err;
     EXPECT_FALSE(std::filesystem::exists(file + ".new"));
 
@@ -191,29 +192,10 @@ TEST(MenuToolTest, ImportCsvWritesTheMenuAndTellsWhatItLeftOut) {
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
-TEST(MenuToolTest, AWrongCommandLineOrAMissingFileIsTold) {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {"show"}, {"build", "x"}, {"frobnicate", "x"}, {"import-csv", "--root"}}) {
-        const ToolRun run = Tool(arguments);
-        EXPECT_EQ(run.status, kMenuToolUsage);
-        EXPECT_TRUE(Contains(run.err, "usage: talvo-menu")) << run.err;
-    }
+TEST(MenuToolTest, AMissingFileIsTold) {
     const ToolRun missing = Tool({"show", "/nonexistent.menu"});
     EXPECT_EQ(missing.status, kMenuToolRefused);
     EXPECT_TRUE(Contains(missing.err, "cannot open /nonexistent.menu")) << missing.err;
-}
-
-// The built program, beside talvo-device in the build folder (this test's binary is in tests/).
-std::filesystem::path MenuToolBinary() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-           "talvo-menu";
-}
-
-TEST(MenuToolBinaryTest, HelpNamesEveryCommand) {
-    const auto run = testing_support::RunProgram({.arguments = {MenuToolBinary(), "--help"}});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    for (const char* command : {"show FILE", "build TEXT OUT", "check FILE", "import-csv"})
-        EXPECT_TRUE(Contains(run.out, command)) << run.out;
 }
 
 TEST(MenuToolBinaryTest, BuildsAFileAndShowsItAgain) {

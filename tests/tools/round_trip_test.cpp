@@ -117,11 +117,11 @@ std::vector<BYTE> ProgramRewrite(const std::vector<BYTE>& bytes) {
 std::vector<BYTE> ShowThenBuild(const std::vector<BYTE>& bytes) {
     const std::string text = FormatMenuText(ReadMenuBytes(bytes).entries);
     const MenuTextResult parsed = ParseMenuText(text);
-    EXPECT_FALSE(parsed.error) << parsed.error->Describe() << "\n" << text;
+    EXPECT_EQ(parsed.errors, std::vector<TextError>()) << text;
     if (parsed.entries.empty())
         return {};
     const BuiltMenu built = BuildMenuBytes(parsed.entries);
-    EXPECT_FALSE(built.error) << built.error->Describe() << "\n" << text;
+    EXPECT_EQ(built.errors, std::vector<TextError>()) << text;
     return built.bytes;
 }
 
