@@ -227,6 +227,10 @@ PlatformStatus StartPlatform(const PlatformConfig& config) {
     std::string journalReport;
     if (!journal::Open(config.deviceFolder / "journal.jsonl", &journalReport))
         status.report = journalReport + "; the device runs without a journal";
+    // A replacement set that a crash cut between two renames is finished first: its temporaries
+    // are in the folder that is cleared next.
+    if (const int finished = storage::FinishInterruptedReplacements())
+        journal::Write("storage.set_finished", {{"files", finished}});
     RemoveLeftoverTemporaries(config.deviceFolder);
 
     std::string registryReport;

@@ -16,10 +16,14 @@ std::atomic<std::uint64_t> stepsTaken{0};
 // The step number that fails, or 0 when none is armed.
 std::atomic<std::uint64_t> failingStep{0};
 std::atomic<std::uint64_t> failuresInjected{0};
+// The step number at which the process ends, or 0.
+std::atomic<std::uint64_t> exitingStep{0};
 
 // Counts one step; false (errno ENOSPC) when it is the one armed to fail.
 bool TakeStep() {
     const std::uint64_t step = stepsTaken.fetch_add(1) + 1;
+    if (step == exitingStep.load())
+        ::_exit(kExitedAtStep);
     std::uint64_t armed = step;
     if (!failingStep.compare_exchange_strong(armed, 0))
         return true;
@@ -93,6 +97,10 @@ bool IsTemporaryName(std::string_view name) {
 
 void FailStep(std::uint64_t nth) {
     failingStep.store(nth == 0 ? 0 : stepsTaken.load() + nth);
+}
+
+void ExitAtStep(std::uint64_t nth) {
+    exitingStep.store(nth == 0 ? 0 : stepsTaken.load() + nth);
 }
 
 std::uint64_t StepsTaken() {

@@ -34,6 +34,11 @@ bool IsTemporaryName(std::string_view name);
 // Test hook: the nth step from now (1 is the next one) fails with ENOSPC, once; 0 disarms. The
 // count covers every thread.
 void FailStep(std::uint64_t nth);
+// Test hook: the process ends at once (exit status kExitedAtStep, nothing flushed, no destructor
+// run) when it comes to its nth step from now, before taking it, as a process killed there would;
+// 0 disarms. For a test's child process.
+constexpr int kExitedAtStep = 86;
+void ExitAtStep(std::uint64_t nth);
 // The steps taken so far, and how many armed failures have fired.
 std::uint64_t StepsTaken();
 std::uint64_t FailuresInjected();

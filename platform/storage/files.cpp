@@ -87,10 +87,6 @@ std::optional<UniqueFd> OpenFile(WideView devicePath, bool read, bool write, DWO
     return fd;
 }
 
-namespace {
-
-// The temporary folder, made when missing (a user may have removed it while the device ran);
-// closed when there is none or it is no real folder.
 UniqueFd OpenTemporaryFolder() {
     const std::filesystem::path& path = TemporaryFolder();
     if (path.empty())
@@ -101,6 +97,15 @@ UniqueFd OpenTemporaryFolder() {
         folder = UniqueFd(::open(path.c_str(), kFlags));
     return folder;
 }
+
+bool SameFolder(int first, int second) {
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+namespace {
 
 // Whether a rename can move a file between the two folders: they are on the same mount. A host
 // that cannot tell mounts apart is asked for the file system instead.

@@ -103,6 +103,12 @@ DWORD ErrorFromErrno(int error, DWORD notFound = ERROR_FILE_NOT_FOUND);
 std::optional<UniqueFd> OpenFile(WideView devicePath, bool read, bool write, DWORD disposition,
                                  bool append);
 
+// The temporary folder, made when missing (a user may have removed it while the device ran);
+// closed when there is none or it is no real folder.
+UniqueFd OpenTemporaryFolder();
+// Whether two open folders are the same folder.
+bool SameFolder(int first, int second);
+
 // Where a temporary file for target is made and renamed from: a folder and a new name in it.
 // The temporary folder (see storage::SetTemporaryFolder) when it is on the same host mount as
 // target's folder; else target's own folder, under a name the device cannot spell. Every writer

@@ -6,9 +6,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <future>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,6 +95,7 @@ public:
     }
 
     int Fd() const { return fd_.Get(); }
+    const storage::detail::TemporaryPlace& Place() const { return place_; }
 
     // The bytes reach the disk before the name does, so that a crash after the rename cannot
     // leave an empty or partial file under the target's name.
@@ -139,6 +144,45 @@ bool CheckWritableTarget(const Entry& target) {
     if (target.Exists() && storage::detail::IsReadOnly(*target.info))
         return Fail(ERROR_ACCESS_DENIED);
     return true;
+}
+
+// A replacement set's intent: once every new file is written and flushed, and before the first
+// rename, a record in the temporary folder names each temporary and the device path it replaces,
+// so that a boot after a crash between two renames finishes the set instead of leaving its files
+// half old, half new. The record ends with a line of its own, so that one cut short by a crash
+// (written before any rename, so nothing is changed yet) is told apart and ignored.
+constexpr std::string_view kIntentHeader = "replacement set\n";
+constexpr std::string_view kIntentEnd = "end\n";
+constexpr std::string_view kIntentSuffix = ".set";
+
+// Writes and flushes the record in the temporary folder; its name, or nothing with the last
+// error set.
+std::optional<std::string> WriteIntent(int temporaryFolder,
+                                       const std::vector<std::pair<std::string, WideStr>>& moves) {
+    std::string text(kIntentHeader);
+    for (const auto& [temporary, devicePath] : moves)
+        text += temporary + "\t" + WideToUtf8(devicePath) + "\n";
+    text += kIntentEnd;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = kernel::host_io::TemporaryName() + std::string(kIntentSuffix);
+        UniqueFd fd(::openat(temporaryFolder, name.c_str(),
+                             O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd.IsOpen()) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (!storage::detail::WriteAll(fd.Get(), text.data(), text.size()) ||
+            kernel::host_io::Flush(fd.Get()) != 0 || ::fsync(temporaryFolder) != 0) {
+            const DWORD error = GetLastError() ? GetLastError() : ErrorFromErrno(errno);
+            ::unlinkat(temporaryFolder, name.c_str(), 0);
+            SetLastError(error);
+            return std::nullopt;
+        }
+        return name;
+    }
+    SetLastError(ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+    return std::nullopt;
 }
 
 } // namespace
@@ -293,6 +337,30 @@ bool FileReplacementSet::Commit() {
             if (place)
                 ::unlinkat(place->folder.Get(), place->name.c_str(), 0);
     };
+    // With every temporary in the temporary folder, a crash between the renames is finished at
+    // the next boot from the intent record (FinishInterruptedReplacements). Temporaries beside
+    // their files (another mount) go without one, as a single replacement there does.
+    UniqueFd temporaryFolder;
+    std::optional<std::string> intent;
+    if (members_.size() > 1) {
+        temporaryFolder = detail::OpenTemporaryFolder();
+        bool allThere = temporaryFolder.IsOpen();
+        std::vector<std::pair<std::string, WideStr>> moves;
+        for (const auto& member : members_) {
+            const detail::TemporaryPlace& place = member->pending->Place();
+            allThere = allThere && detail::SameFolder(place.folder.Get(), temporaryFolder.Get());
+            moves.emplace_back(place.name, member->devicePath);
+        }
+        if (allThere) {
+            intent = WriteIntent(temporaryFolder.Get(), moves);
+            if (!intent)
+                return FailMember(0, GetLastError());
+        }
+    }
+    const auto dropIntent = [&] {
+        if (intent)
+            ::unlinkat(temporaryFolder.Get(), intent->c_str(), 0);
+    };
     for (std::size_t i = 0; i + 1 < members_.size(); ++i) {
         const detail::Entry& target = *members_[i]->target;
         if (!target.Exists())
@@ -310,6 +378,8 @@ bool FileReplacementSet::Commit() {
         if (members_[i]->pending->Commit(true, false))
             continue;
         const DWORD error = GetLastError();
+        // The set is given up, not finished: no boot may put the rest in place.
+        dropIntent();
         for (std::size_t j = 0; j < i; ++j) {
             const detail::Entry& target = *members_[j]->target;
             if (!kept[j])
@@ -327,8 +397,72 @@ bool FileReplacementSet::Commit() {
         member->placed = true;
         member->End();
     }
+    // Every file is in place and on disk: the intent is done.
+    dropIntent();
     members_.clear();
     return true;
+}
+
+int FinishInterruptedReplacements() {
+    UniqueFd folder = detail::OpenTemporaryFolder();
+    if (!folder.IsOpen())
+        return 0;
+    std::vector<std::string> records;
+    {
+        UniqueFd listing(::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        DIR* entries = listing.IsOpen() ? ::fdopendir(listing.Release()) : nullptr;
+        if (!entries)
+            return 0;
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (name.size() > kIntentSuffix.size() && name.ends_with(kIntentSuffix))
+                records.emplace_back(name);
+        }
+        ::closedir(entries);
+    }
+    int finished = 0;
+    for (const std::string& record : records) {
+        std::string text;
+        {
+            UniqueFd fd(::openat(folder.Get(), record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+            char buffer[4096];
+            for (ssize_t n; fd.IsOpen() && (n = ::read(fd.Get(), buffer, sizeof buffer)) > 0;) {
+                text.append(buffer, static_cast<std::size_t>(n));
+                if (text.size() > (1 << 20))
+                    break;
+            }
+        }
+        // A record cut short was written before any rename: there is nothing to finish.
+        if (text.starts_with(kIntentHeader) && text.ends_with(kIntentEnd)) {
+            std::string_view lines(text);
+            lines.remove_prefix(kIntentHeader.size());
+            lines.remove_suffix(kIntentEnd.size());
+            while (!lines.empty()) {
+                const std::size_t end = lines.find('\n');
+                const std::string_view line = lines.substr(0, end);
+                lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+                const std::size_t tab = line.find('\t');
+                if (tab == std::string_view::npos)
+                    continue;
+                const std::string temporary(line.substr(0, tab));
+                // A temporary that is gone was renamed before the crash.
+                struct stat info;
+                if (::fstatat(folder.Get(), temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    !S_ISREG(info.st_mode))
+                    continue;
+                const auto target = detail::ResolveEntry(Utf8ToWide(line.substr(tab + 1)));
+                if (!target || target->IsFolder())
+                    continue;
+                if (kernel::host_io::RenameAt(folder.Get(), temporary.c_str(), target->folder.Get(),
+                                              target->name.c_str()) == 0) {
+                    ::fsync(target->folder.Get());
+                    ++finished;
+                }
+            }
+        }
+        ::unlinkat(folder.Get(), record.c_str(), 0);
+    }
+    return finished;
 }
 
 bool FileReplacementSet::FailMember(std::size_t index, DWORD error) {

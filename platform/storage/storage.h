@@ -73,10 +73,12 @@ private:
 // one file's new bytes to a temporary file and flushes them, changing no file; Commit then
 // renames each over its file, in the order added, and flushes their folders. A failure anywhere
 // leaves every file as it was: a file that Commit had already replaced gets its old contents back.
-// Only a crash in the moment between two of Commit's renames can leave the files added first new
-// and the others old. A failure sets the last error and is reported as WriteFileAtomically reports
-// it; after one, Add and Commit do nothing and fail. What was not committed is removed when the
-// set goes.
+// A crash in the moment between two of Commit's renames is finished at the next boot
+// (FinishInterruptedReplacements), from a record Commit writes in the temporary folder before its
+// first rename; only where a temporary is beside its file (another mount) can it leave the files
+// added first new and the others old. A failure sets the last error and is reported as
+// WriteFileAtomically reports it; after one, Add and Commit do nothing and fail. What was not
+// committed is removed when the set goes.
 class FileReplacementSet {
 public:
     FileReplacementSet();
@@ -95,6 +97,11 @@ private:
     bool failed_ = false;
     DWORD error_ = ERROR_SUCCESS;
 };
+
+// Puts in place the rest of every replacement set that a crash interrupted between two of its
+// renames, from the records in the temporary folder, and removes the records; the number of files
+// put in place. For the boot, before the temporary folder is cleared.
+int FinishInterruptedReplacements();
 
 // Which host file or folder a device path names: two paths give equal identities only when they
 // reach the same one, as two paths of a folder that the host has mounted a second time inside

@@ -4,6 +4,9 @@
 #include "platform/kernel/journal.h"
 #include "tests/platform/storage/storage_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class ReplacementSetTest : public StorageTest {
@@ -88,6 +91,46 @@ TEST_F(ReplacementSetTest, AFileThatCannotBeWrittenStopsTheSetBeforeAnyFileChang
     }
     EXPECT_EQ(Read("Talvo/default.menu"), "old right");
     EXPECT_EQ(Listing("Talvo"), (std::vector<std::string>{"default.menu", "left.menu"}));
+}
+
+// A process killed at any step of a set leaves, once the next boot has finished what the set's
+// record names, every file old or every file new: never some of each.
+TEST_F(ReplacementSetTest, AKillAtAnyStepIsFinishedOrUndoneWhole) {
+    int killedBetweenRenames = 0;
+    for (std::uint64_t step = 1;; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        std::filesystem::remove(Fs() / "Talvo/added.menu");
+        Write("Talvo/default.menu", "old right");
+        Write("Talvo/left.menu", "old left");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            kernel::host_io::ExitAtStep(step);
+            _exit(ReplaceAll("new right", "new left") ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool killed = WEXITSTATUS(status) == kernel::host_io::kExitedAtStep;
+        const bool halfDone =
+            Read("Talvo/default.menu") == "new right" && Read("Talvo/left.menu") == "old left";
+        killedBetweenRenames += killed && halfDone;
+        // The boot: what a record names is put in place, then the folder is cleared.
+        storage::FinishInterruptedReplacements();
+        std::filesystem::remove_all(Temporaries());
+        std::filesystem::create_directories(Temporaries());
+        const bool allNew = Read("Talvo/default.menu") == "new right" &&
+                            Read("Talvo/added.menu") == "added" &&
+                            Read("Talvo/left.menu") == "new left";
+        const bool allOld = Read("Talvo/default.menu") == "old right" &&
+                            !Exists("Talvo/added.menu") && Read("Talvo/left.menu") == "old left";
+        EXPECT_TRUE(allNew || allOld);
+        if (!killed) {
+            EXPECT_TRUE(allNew);
+            break;
+        }
+    }
+    EXPECT_GE(killedBetweenRenames, 1) << "no kill fell between two renames";
 }
 
 } // namespace
