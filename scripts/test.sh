@@ -7,6 +7,15 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# Each test that skipped itself, with the reason it gave (GoogleTest's GTEST_SKIP message), read
+# from CTest's log of the run.
+say_skipped() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk '/^[0-9]+\/[0-9]+ Testing: / { sub(/^[0-9]+\/[0-9]+ Testing: /, ""); name = $0 }
+       / Skipped$/ && name != "" { if ((getline reason) > 0) printf "skipped: %s: %s\n", name, reason }' "$log"
+}
 sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 
@@ -15,6 +24,7 @@ if [ $sanitize -eq 0 ]; then
   configure_build -DTALVO_TESTS=ON -DTALVO_BENCH=ON
   cmake --build build -j "$jobs"
   ctest --test-dir build --output-on-failure --timeout 300 -j "$jobs"
+  say_skipped build
   exit 0
 fi
 
@@ -24,6 +34,7 @@ cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-sanitize --output-on-failure --timeout 300 -j "$jobs"
+say_skipped build-sanitize
 
 # Each fuzz target runs its seeds and then a short random run, as many targets at a time as there
 # are cores (each run is one process on one core, so none gets less time than alone); each one's
