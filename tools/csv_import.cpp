@@ -107,47 +107,58 @@ WideStr DecodeEntities(WideView text) {
 
 } // namespace
 
-CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
-    CsvImport result;
-    auto fail = [&](int line, std::string message) {
-        result.errors.push_back(TextError{line, std::move(message)});
-    };
-    auto note = [&](int line, std::string message) {
-        result.notes.push_back(TextError{line, std::move(message)});
-    };
+namespace {
 
-    std::vector<CsvMenu> menus(1);
-    std::map<WideStr, std::size_t> tags;
-    std::size_t current = 0;
-    int number = 0;
-    TextLines lines(csv);
-    std::string_view bytes;
-    while (lines.Next(bytes, number)) {
+// The first phase: the lines read into the menus they define, each ^tag()'s menu apart and the
+// lines before the first tag in the root's; errors and notes go to result as they are found.
+class CsvMenuReader {
+public:
+    explicit CsvMenuReader(CsvImport& result) : result_(result), menus_(1) {}
+
+    void Read(std::string_view csv) {
+        int number = 0;
+        TextLines lines(csv);
+        std::string_view bytes;
+        while (lines.Next(bytes, number))
+            ReadLine(number, bytes);
+    }
+
+    const std::vector<CsvMenu>& Menus() const { return menus_; }
+    const std::map<WideStr, std::size_t>& Tags() const { return tags_; }
+
+private:
+    void Fail(int line, std::string message) {
+        result_.errors.push_back(TextError{line, std::move(message)});
+    }
+    void Note(int line, std::string message) {
+        result_.notes.push_back(TextError{line, std::move(message)});
+    }
+
+    void ReadLine(int number, std::string_view bytes) {
         const std::optional<WideStr> decoded = WideOfUtf8(bytes);
         if (!decoded) {
-            fail(number, "not UTF-8 text");
-            continue;
+            Fail(number, "not UTF-8 text");
+            return;
         }
         const WideView line = Trim(*decoded);
         if (line.empty() || line.starts_with(u'#'))
-            continue;
+            return;
         if (line.starts_with(u'@')) {
-            note(number, "a widget, left out");
-            continue;
+            Note(number, "a widget, left out");
+            return;
         }
         if (line.starts_with(u". ")) {
-            note(number, "the file it sources is not read");
-            continue;
+            Note(number, "the file it sources is not read");
+            return;
         }
         std::string problem;
         const std::optional<std::vector<WideStr>> fields = SplitFields(line, problem);
         if (!fields) {
-            fail(number, problem);
-            continue;
+            Fail(number, problem);
+            return;
         }
         const WideStr description = WideStr(Trim((*fields)[0]));
         const WideStr command = fields->size() > 1 ? WideStr(Trim((*fields)[1])) : WideStr();
-
         WideStr name;
         WideStr argument;
         const bool commandMarkup = SplitMarkup(command, name, argument);
@@ -155,64 +166,105 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
         const bool tagLine =
             (commandMarkup && name == u"tag") ||
             (command.empty() && SplitMarkup(description, name, argument) && name == u"tag");
-        if (tagLine) {
-            const auto found = tags.find(argument);
-            if (found != tags.end()) {
-                // Its entries are read into a menu that nothing opens, so that they are not
-                // taken for the menu above it.
-                fail(number, "^tag(" + Utf8(argument) + ") again; the first is on line " +
-                                 std::to_string(menus[found->second].line));
-                menus.emplace_back();
-                menus.back().line = number;
-                menus.back().tag = argument;
-                current = menus.size() - 1;
-                continue;
-            }
-            // A file that starts with a tag gives the root that tag's entries.
-            if (current == 0 && menus[0].items.empty() && menus[0].tag.empty() &&
-                menus.size() == 1) {
-                menus[0].line = number;
-            } else {
-                menus.emplace_back();
-                menus.back().line = number;
-            }
-            current = menus.size() - 1;
-            menus[current].tag = argument;
-            tags[argument] = current;
-            continue;
-        }
+        if (tagLine)
+            StartTag(number, argument);
+        else
+            AddItem(number, description, command, commandMarkup, name, argument);
+    }
 
+    void StartTag(int number, const WideStr& tag) {
+        const auto found = tags_.find(tag);
+        if (found != tags_.end()) {
+            // Its entries are read into a menu that nothing opens, so that they are not taken
+            // for the menu above it.
+            Fail(number, "^tag(" + Utf8(tag) + ") again; the first is on line " +
+                             std::to_string(menus_[found->second].line));
+            menus_.emplace_back();
+            menus_.back().line = number;
+            menus_.back().tag = tag;
+            current_ = menus_.size() - 1;
+            return;
+        }
+        // A file that starts with a tag gives the root that tag's entries.
+        if (current_ == 0 && menus_[0].items.empty() && menus_[0].tag.empty() &&
+            menus_.size() == 1) {
+            menus_[0].line = number;
+        } else {
+            menus_.emplace_back();
+            menus_.back().line = number;
+        }
+        current_ = menus_.size() - 1;
+        menus_[current_].tag = tag;
+        tags_[tag] = current_;
+    }
+
+    void AddItem(int number, const WideStr& description, const WideStr& command, bool commandMarkup,
+                 const WideStr& name, const WideStr& argument) {
         CsvItem item;
         item.line = number;
         item.caption = DecodeEntities(description);
+        WideStr separatorName;
         WideStr separatorText;
-        if (SplitMarkup(description, name, separatorText) && name == u"sep") {
+        if (SplitMarkup(description, separatorName, separatorText) && separatorName == u"sep") {
             item.kind = CsvItem::Kind::Separator;
             item.caption = kSeparatorText;
-            menus[current].items.push_back(std::move(item));
-            continue;
+            menus_[current_].items.push_back(std::move(item));
+            return;
         }
         WideStr run = command;
         if (commandMarkup) {
             if (name == u"checkout" || name == u"root") {
                 item.kind = CsvItem::Kind::Checkout;
                 item.tag = argument;
-                menus[current].items.push_back(std::move(item));
-                continue;
+                menus_[current_].items.push_back(std::move(item));
+                return;
             }
             if (name != u"sub" && name != u"term") {
-                note(number, "^" + Utf8(name) + "() has no counterpart on the device; " +
+                Note(number, "^" + Utf8(name) + "() has no counterpart on the device; " +
                                  "the entry is left out");
-                continue;
+                return;
             }
             run = argument;
         }
         shell::SplitCommandLine(run, item.path, item.parameter);
-        menus[current].items.push_back(std::move(item));
+        menus_[current_].items.push_back(std::move(item));
     }
 
-    // The menus expanded under the root, without recursion; a tag opened from several places is
-    // copied into each, and one that would hold its own opener is refused.
+    CsvImport& result_;
+    std::vector<CsvMenu> menus_;
+    std::map<WideStr, std::size_t> tags_;
+    std::size_t current_ = 0;
+};
+
+MenuTextEntry EntryOf(const CsvItem& item, int depth) {
+    MenuTextEntry entry;
+    entry.depth = depth;
+    entry.line = item.line;
+    entry.caption = item.caption;
+    switch (item.kind) {
+    case CsvItem::Kind::Entry:
+        entry.kind = MenuItemKind::Command;
+        entry.path = item.path;
+        entry.parameter = item.parameter;
+        break;
+    case CsvItem::Kind::Separator:
+        entry.kind = MenuItemKind::Separator;
+        break;
+    case CsvItem::Kind::Checkout:
+        entry.kind = MenuItemKind::Popup;
+        break;
+    }
+    return entry;
+}
+
+// The second phase: the menus expanded under the root, without recursion; a tag opened from
+// several places is copied into each, and one that would hold its own opener is refused.
+void ExpandUnderRoot(const CsvMenuReader& reader, WideView rootCaption, CsvImport& result) {
+    const std::vector<CsvMenu>& menus = reader.Menus();
+    const std::map<WideStr, std::size_t>& tags = reader.Tags();
+    const auto fail = [&](int line, std::string message) {
+        result.errors.push_back(TextError{line, std::move(message)});
+    };
     struct Frame {
         std::size_t menu;
         std::size_t next;
@@ -235,28 +287,11 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
             continue;
         }
         const CsvItem& item = menus[frame.menu].items[frame.next++];
-        MenuTextEntry entry;
-        entry.depth = frame.depth;
-        entry.line = item.line;
-        entry.caption = item.caption;
-        switch (item.kind) {
-        case CsvItem::Kind::Entry:
-            entry.kind = MenuItemKind::Command;
-            entry.path = item.path;
-            entry.parameter = item.parameter;
-            break;
-        case CsvItem::Kind::Separator:
-            entry.kind = MenuItemKind::Separator;
-            break;
-        case CsvItem::Kind::Checkout:
-            entry.kind = MenuItemKind::Popup;
-            break;
-        }
-        result.entries.push_back(std::move(entry));
+        result.entries.push_back(EntryOf(item, frame.depth));
         if (result.entries.size() > kCsvEntryLimit) {
             fail(item.line, "the menu would hold more than " + std::to_string(kCsvEntryLimit) +
                                 " entries (submenus are copied wherever they are opened)");
-            return result;
+            return;
         }
         if (item.kind != CsvItem::Kind::Checkout)
             continue;
@@ -278,8 +313,18 @@ CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
     for (std::size_t menu = 1; menu < menus.size(); ++menu) {
         const bool again = tags.at(menus[menu].tag) != menu;
         if (!opened[menu] && !again)
-            note(menus[menu].line, "^tag(" + Utf8(menus[menu].tag) +
-                                       ") is opened by no entry; its entries are left out");
+            result.notes.push_back(TextError{
+                menus[menu].line, "^tag(" + Utf8(menus[menu].tag) +
+                                      ") is opened by no entry; its entries are left out"});
     }
+}
+
+} // namespace
+
+CsvImport ImportCsvMenu(std::string_view csv, WideView rootCaption) {
+    CsvImport result;
+    CsvMenuReader reader(result);
+    reader.Read(csv);
+    ExpandUnderRoot(reader, rootCaption, result);
     return result;
 }
