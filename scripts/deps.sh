@@ -15,6 +15,7 @@ run_packages=(
 test_packages=(
   clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev
+  nlohmann-json3-dev
   libbenchmark-dev
   libxtst-dev libxdamage-dev
   imagemagick xvfb xdotool

@@ -57,8 +57,8 @@ TEST_F(AppsTest, NotesOpensATextDocumentThroughItsAssociation) {
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(TextOf(notes), "Shopping list");
     EXPECT_EQ(TextOf(GetDlgItem(notes, 100)), "Milk  Bread  Batteries  ");
-    EXPECT_TRUE(JournalHas(
-        "\"app\":\"notes\",\"what\":\"\\\\My Documents\\\\Notes\\\\Shopping list.txt\""));
+    EXPECT_TRUE(HasEvent("app.open",
+                         {{"app", "notes"}, {"what", R"(\My Documents\Notes\Shopping list.txt)"}}));
 }
 
 TEST_F(AppsTest, NotesShowsALongDocumentWholeAndSaysWhyItCannotOpenAHugeOne) {
@@ -80,7 +80,7 @@ TEST_F(AppsTest, NotesShowsALongDocumentWholeAndSaysWhyItCannotOpenAHugeOne) {
     EXPECT_EQ(TextOf(notes), "Long");
     HWND edit = GetDlgItem(notes, 100);
     EXPECT_EQ(static_cast<std::size_t>(GetWindowTextLengthW(edit)), longNote.size());
-    EXPECT_FALSE(JournalHas("\"event\":\"message.box\""));
+    EXPECT_FALSE(HasEvent("message.box"));
     Run("press back\n");
 
     // Too large to show: the note says so and holds nothing of it, and the document is left as
@@ -88,8 +88,9 @@ TEST_F(AppsTest, NotesShowsALongDocumentWholeAndSaysWhyItCannotOpenAHugeOne) {
     const std::string hugeNote = write("Huge.txt", 40000);
     ASSERT_GT(hugeNote.size(), 1024u * 1024);
     Run("run \"\\My Documents\\Huge.txt\"\n");
-    EXPECT_TRUE(JournalHas("\"caption\":\"Notes\",\"text\":\"\\\"Huge\\\" cannot be opened: it "
-                           "is larger than 1 MB.\""));
+    EXPECT_TRUE(
+        HasEvent("message.box", {{"caption", "Notes"},
+                                 {"text", "\"Huge\" cannot be opened: it is larger than 1 MB."}}));
     Run("press action\ntype abc\n");
     notes = FindWindowW(u"NotesApp", nullptr);
     ASSERT_NE(notes, nullptr);
@@ -148,20 +149,18 @@ TEST_F(AppsTest, MessagingShowsTheRecipientOfItsCommandLine) {
     const std::string windows = device::DumpWindows();
     EXPECT_EQ(windows.find("class=\"tmail\""), windows.rfind("class=\"tmail\""))
         << "one messaging window";
-    std::size_t opened = 0;
-    for (const std::string& event : Events({"app.open"}))
-        opened += event.find("\"app\":\"tmail\"") != std::string::npos;
-    EXPECT_EQ(opened, 3u);
+    EXPECT_EQ(testing_support::CountEvents(Events({"app.open"}), "app.open", {{"app", "tmail"}}),
+              3u);
 }
 
 TEST_F(AppsTest, AProgramWithoutAnImageRunsAsTheGenericWindow) {
     folder.WriteFile("fs/Program Files/Tool/tool.exe", "no image named here\n");
     folder.WriteFile("fs/Program Files/Tool/other.exe", "program-image: not-on-this-device\n");
     Run("run \"\\Program Files\\Tool\\tool.exe\" -x 1\nrun \"\\Program Files\\Tool\\other.exe\"\n");
+    EXPECT_TRUE(HasEvent("app.open",
+                         {{"app", "generic"}, {"what", R"(\Program Files\Tool\tool.exe -x 1)"}}));
     EXPECT_TRUE(
-        JournalHas("\"app\":\"generic\",\"what\":\"\\\\Program Files\\\\Tool\\\\tool.exe -x 1\""));
-    EXPECT_TRUE(
-        JournalHas("\"app\":\"generic\",\"what\":\"\\\\Program Files\\\\Tool\\\\other.exe\""));
+        HasEvent("app.open", {{"app", "generic"}, {"what", R"(\Program Files\Tool\other.exe)"}}));
     const std::string windows = device::DumpWindows();
     EXPECT_EQ(windows.rfind("window class=\"ProgramWindow\" title=\"other\"", 0), 0u) << windows;
 }
@@ -172,7 +171,7 @@ TEST_F(AppsTest, BackClosesTheApplicationAndTheTodayScreenComesBack) {
     EXPECT_EQ(
         device::DumpWindows().rfind("window class=\"DesktopExplorerWindow\" title=\"Today\"", 0),
         0u);
-    EXPECT_TRUE(JournalHas("\"event\":\"process.exit\""));
+    EXPECT_TRUE(HasEvent("process.exit"));
 }
 
 TEST(AppSupportTest, ArgumentsSplitAtBlanksAndGroupInQuotes) {

@@ -34,21 +34,13 @@ std::string RegistryString(HKEY root, const WCHAR* key, const WCHAR* name) {
     return result == ERROR_SUCCESS ? WideToUtf8(buffer) : "<no value>";
 }
 
-// How many of the events name the text (a quoted, escaped journal fragment).
-std::size_t CountNaming(const std::vector<std::string>& events, const std::string& text) {
-    return static_cast<std::size_t>(
-        std::count_if(events.begin(), events.end(), [&text](const std::string& event) {
-            return event.find(text) != std::string::npos;
+// How many of the events have a text field that holds the text.
+std::size_t CountNaming(const testing_support::JournalEvents& events, std::string_view field,
+                        const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        events.begin(), events.end(), [&](const testing_support::JournalEvent& event) {
+            return testing_support::TextField(event, field).find(text) != std::string::npos;
         }));
-}
-
-std::string FileField(const std::string& event) {
-    const std::string tag = "\"file\":\"";
-    const auto start = event.find(tag);
-    if (start == std::string::npos)
-        return "";
-    const auto end = event.find('"', start + tag.size());
-    return event.substr(start + tag.size(), end - start - tag.size());
 }
 
 } // namespace
@@ -107,14 +99,15 @@ TEST_F(DeviceTest, TheShellStartsFirstAndThenTheStartUpShortcutsInNameOrder) {
     Boot();
     const auto events = Events({"process.start", "shell.execute"});
     ASSERT_GE(events.size(), 4u);
-    EXPECT_NE(events[0].find("\\\\Windows\\\\shell32.exe"), std::string::npos) << events[0];
+    EXPECT_TRUE(testing_support::HasFields(
+        events[0], {{"event", "process.start"}, {"image", R"(\Windows\shell32.exe)"}}))
+        << events[0];
     std::vector<std::string> started;
-    for (const std::string& event : events)
-        if (event.find("shell.execute") != std::string::npos)
-            started.push_back(FileField(event));
-    EXPECT_EQ(started, (std::vector<std::string>{"\\\\Windows\\\\StartUp\\\\A.lnk",
-                                                 "\\\\Windows\\\\StartUp\\\\b.lnk",
-                                                 "\\\\Windows\\\\StartUp\\\\Osmik.lnk"}));
+    for (const testing_support::JournalEvent& event : Events({"shell.execute"}))
+        started.push_back(testing_support::TextField(event, "file"));
+    EXPECT_EQ(started,
+              (std::vector<std::string>{R"(\Windows\StartUp\A.lnk)", R"(\Windows\StartUp\b.lnk)",
+                                        R"(\Windows\StartUp\Osmik.lnk)"}));
 }
 
 TEST_F(DeviceTest, RebootKeepsTheFilesAndTheRegistryAndStartsTheShellAgain) {
@@ -138,9 +131,9 @@ TEST_F(DeviceTest, RebootKeepsTheFilesAndTheRegistryAndStartsTheShellAgain) {
     EXPECT_TRUE(
         std::filesystem::is_regular_file(folder.Path() / "fs/Windows/Start Menu/Contacts.lnk"));
     // Every program of the first boot ended, and the shell of the second started.
-    EXPECT_TRUE(JournalHas("\"event\":\"exitwindows\",\"flags\":2"));
+    EXPECT_TRUE(HasEvent("exitwindows", {{"flags", 2}}));
     EXPECT_GE(Events({"process.exit"}).size(), 2u);
-    EXPECT_TRUE(JournalHas("\"event\":\"process.start\"") && JournalHas("shell32.exe"));
+    EXPECT_GE(CountNaming(Events({"process.start"}), "image", "shell32.exe"), 1u);
     const std::string windows = device::DumpWindows();
     EXPECT_EQ(windows.find("NotesApp"), std::string::npos) << windows;
     EXPECT_NE(windows.find("DesktopExplorerWindow"), std::string::npos) << windows;
@@ -192,10 +185,11 @@ TEST_F(DeviceTest, OneShellRunsAndRunsTheStartUpFolderOnceWhateverItsShortcutsSt
         for (const auto& [name, target] : test.shortcuts)
             folder.WriteFile("fs/Windows/StartUp/" + name, ShortcutBytes(target));
         Boot();
-        EXPECT_EQ(CountNaming(Events({"process.start"}), "shell32.exe"), test.shellStarts);
+        EXPECT_EQ(CountNaming(Events({"process.start"}), "image", "shell32.exe"), test.shellStarts);
         const auto executed = Events({"shell.execute"});
         for (const auto& [name, target] : test.shortcuts)
-            EXPECT_EQ(CountNaming(executed, "\"file\":\"\\\\Windows\\\\StartUp\\\\" + name + "\""),
+            EXPECT_EQ(testing_support::CountEvents(executed, "shell.execute",
+                                                   {{"file", "\\Windows\\StartUp\\" + name}}),
                       1u)
                 << name;
         const std::string windows = device::DumpWindows();
@@ -233,7 +227,7 @@ TEST_F(DeviceTest, ABootWhoseProgramsKeepStartingProgramsIsReportedAndEnded) {
     EXPECT_FALSE(device->Running());
     EXPECT_NE(result.report.find("kept starting programs"), std::string::npos) << result.report;
     EXPECT_NE(result.report.find("\\relay.exe"), std::string::npos) << result.report;
-    EXPECT_TRUE(JournalHas("\"event\":\"boot.failed\""));
+    EXPECT_TRUE(HasEvent("boot.failed"));
     EXPECT_LE(Events({"process.start"}).size(),
               static_cast<std::size_t>(platform::kBootStartLimit));
 
@@ -304,12 +298,13 @@ TEST_F(DeviceTest, ABootRemovesWhatInterruptedSavesLeftBehindAndNothingInTheFile
         EXPECT_FALSE(std::filesystem::exists(folder.Path() / file)) << file;
     for (const std::string& file : kept)
         EXPECT_EQ(folder.ReadFile(file), "the user's") << file;
-    std::vector<std::string> removals = Events({"file.leftover"});
+    std::vector<std::string> removals;
+    for (const testing_support::JournalEvent& event : Events({"file.leftover"}))
+        removals.push_back(testing_support::TextField(event, "path"));
     std::sort(removals.begin(), removals.end());
-    EXPECT_EQ(removals, (std::vector<std::string>{
-                            "\"event\":\"file.leftover\",\"path\":\"tmp/~tmp17-3-deadbeef.tmp\"}",
-                            "\"event\":\"file.leftover\",\"path\":\"tmp/~tmp4242-1-12345678.tmp\"}",
-                            "\"event\":\"file.leftover\",\"path\":\"~tmp4242-0-0badf00d.tmp\"}"}));
+    EXPECT_EQ(removals,
+              (std::vector<std::string>{"tmp/~tmp17-3-deadbeef.tmp", "tmp/~tmp4242-1-12345678.tmp",
+                                        "~tmp4242-0-0badf00d.tmp"}));
 }
 
 // The clean-up reads the device folder and tmp/, never the folders of fs/: a boot costs the same

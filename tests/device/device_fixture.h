@@ -9,11 +9,14 @@
 #include "device/script.h"
 #include "device/script_runner.h"
 #include "platform/kernel/journal.h"
+#include "tests/support/journal_reader.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class DeviceTest : public ::testing::Test {
@@ -44,21 +47,25 @@ protected:
         return out.str();
     }
 
-    // The journal lines whose event is one of the given names, in order, without "t".
-    std::vector<std::string> Events(const std::vector<std::string>& names) const {
-        std::vector<std::string> found;
-        for (const std::string& line : journal::Recent()) {
-            for (const std::string& name : names) {
-                const std::string tag = "\"event\":\"" + name + "\"";
-                const auto at = line.find(tag);
-                if (at != std::string::npos) {
-                    found.push_back(line.substr(at));
-                    break;
-                }
-            }
-        }
+    // The journal's events since the boot whose name is one of the given names, in order.
+    testing_support::JournalEvents Events(const std::vector<std::string>& names) const {
+        testing_support::JournalEvents found;
+        for (testing_support::JournalEvent& event :
+             testing_support::ParseJournal(journal::Recent()))
+            if (std::find(names.begin(), names.end(), testing_support::TextField(event, "event")) !=
+                names.end())
+                found.push_back(std::move(event));
         return found;
     }
+
+    // Whether an event of that name since the boot has the given fields (compared unescaped).
+    bool HasEvent(std::string_view event,
+                  const nlohmann::json& fields = nlohmann::json::object()) const {
+        return testing_support::HasEvent(testing_support::ParseJournal(journal::Recent()), event,
+                                         fields);
+    }
+
+    // Whether some journal line holds the text anywhere, for a name that may appear in any field.
 
     bool JournalHas(const std::string& fragment) const {
         for (const std::string& line : journal::Recent())

@@ -52,9 +52,13 @@ TEST_F(TodayTest, TheRightSoftKeyOpensTheContactsShortcutWithTheDefaultRegistry)
     const std::string windows = Run("press softright\ndump windows\n");
     const auto events = Events({"shell.execute", "app.open"});
     ASSERT_GE(events.size(), 2u);
-    EXPECT_NE(events[events.size() - 2].find("Contacts.lnk"), std::string::npos)
+    EXPECT_TRUE(testing_support::HasFields(
+        events[events.size() - 2],
+        {{"event", "shell.execute"}, {"file", R"(\Windows\Start Menu\Contacts.lnk)"}}))
         << events[events.size() - 2];
-    EXPECT_NE(events.back().find("\"app\":\"contacts\""), std::string::npos) << events.back();
+    EXPECT_TRUE(
+        testing_support::HasFields(events.back(), {{"event", "app.open"}, {"app", "contacts"}}))
+        << events.back();
     EXPECT_NE(windows.find("class=\"DesktopExplorerWindow\""), std::string::npos);
     EXPECT_NE(windows.find("class=\"Tray\" title=\"Tray\""), std::string::npos);
     EXPECT_EQ(windows.rfind("window class=\"ContactsApp\" title=\"Contacts\" "
@@ -74,7 +78,7 @@ TEST_F(TodayTest, TheSoftKeysFollowTheRegistryAsItChanges) {
     EXPECT_EQ(WideToUtf8(view.bar.buttons[0].text), "Start");
     EXPECT_EQ(WideToUtf8(view.bar.buttons[1].text), "Notes");
     Run("press softright\n");
-    EXPECT_TRUE(JournalHas("\"app\":\"notes\""));
+    EXPECT_TRUE(HasEvent("app.open", {{"app", "notes"}}));
 }
 
 TEST_F(TodayTest, ARightSoftKeyWithoutLabelOrTargetShowsNothingAndDoesNothing) {
@@ -99,8 +103,8 @@ TEST_F(TodayTest, TheLeftSoftKeyRunsItsRegistryCommand) {
               u"\"\\Windows\\tmail.exe\" -service \"SMS\" -to \"5\"");
     journal::ClearRecent();
     Run("press softleft\n");
-    EXPECT_TRUE(JournalHas("\"event\":\"shell.execute\",\"file\":\"\\\\Windows\\\\tmail.exe\""));
-    EXPECT_TRUE(JournalHas("\"app\":\"tmail\""));
+    EXPECT_TRUE(HasEvent("shell.execute", {{"file", R"(\Windows\tmail.exe)"}}));
+    EXPECT_TRUE(HasEvent("app.open", {{"app", "tmail"}}));
 }
 
 TEST_F(TodayTest, TheStartLauncherListsFoldersFirstAndOpensTheChosenShortcut) {
@@ -112,7 +116,7 @@ TEST_F(TodayTest, TheStartLauncherListsFoldersFirstAndOpensTheChosenShortcut) {
               (std::vector<std::string>{"Games", "Calculator", "Contacts", "Messaging", "Notes"}));
     // Games, then into it and its one game.
     Run("press softleft\npress action\npress action\n");
-    EXPECT_TRUE(JournalHas("\"app\":\"lights\""));
+    EXPECT_TRUE(HasEvent("app.open", {{"app", "lights"}}));
     EXPECT_EQ(FindWindowW(device::kStartLauncherClass, nullptr), nullptr)
         << "the launcher closes after a start";
 }
@@ -120,7 +124,7 @@ TEST_F(TodayTest, TheStartLauncherListsFoldersFirstAndOpensTheChosenShortcut) {
 TEST_F(TodayTest, AStylusTapOnTheSoftKeyBarPressesTheSoftKey) {
     const RECT bar = device->Screen().SoftKeyBarRect();
     Run("tap " + std::to_string(bar.right - 20) + " " + std::to_string(bar.top + 5) + "\n");
-    EXPECT_TRUE(JournalHas("\"app\":\"contacts\""));
+    EXPECT_TRUE(HasEvent("app.open", {{"app", "contacts"}}));
 }
 
 TEST_F(DeviceTest, OnTheOlderSystemTheStartLauncherExistsHiddenFromBoot) {
@@ -178,7 +182,7 @@ TEST_F(TodayTest, TheTrayHoldsTheSpecialKeysUntilUnregisterFunc1TakesOneAway) {
     journal::ClearRecent();
     Run("press softright\n");
     EXPECT_EQ(hotkeys.load(), 2) << "press and release reach the new holder";
-    EXPECT_FALSE(JournalHas("shell.execute")) << "the Today screen no longer sees the key";
+    EXPECT_FALSE(HasEvent("shell.execute")) << "the Today screen no longer sees the key";
 
     // Handing the key back, as a program does when it lets go, gives the soft key its function
     // again.
@@ -197,12 +201,12 @@ TEST_F(TodayTest, TheVolumeButtonsChangeTheVolumeWithinItsRange) {
         "voldown\npress voldown\n");
     EXPECT_EQ(device::DeviceVolume(), 0);
     Run("press record\n");
-    EXPECT_TRUE(JournalHas("\"app\":\"notes\",\"what\":\"-record\""));
+    EXPECT_TRUE(HasEvent("app.open", {{"app", "notes"}, {"what", "-record"}}));
 }
 
 TEST_F(TodayTest, AnApplicationButtonStartsItsProgramUnlessAProgramHoldsIt) {
     Run("press app4\n");
-    EXPECT_TRUE(JournalHas("\"app\":\"calc\""));
+    EXPECT_TRUE(HasEvent("app.open", {{"app", "calc"}}));
 }
 
 TEST_F(TodayTest, TheTaskbarShowsTheDialogInFrontAndItsOkButtonSendsIdOk) {
@@ -304,7 +308,7 @@ TEST_F(TodayTest, AllKeysSendsTheKeysTheShellKeepsToTheWindowInFrontUntilTurnedO
     journal::ClearRecent();
     Run("press softright\npress volup\npress app1\n");
     EXPECT_EQ(keys, (std::vector<int>{VK_TSOFT2, VK_TVOLUMEUP, VK_APP1}));
-    EXPECT_FALSE(JournalHas("shell.execute")) << "the shell saw a key that went to the window";
+    EXPECT_FALSE(HasEvent("shell.execute")) << "the shell saw a key that went to the window";
     EXPECT_EQ(device::DeviceVolume(), volume);
     for (BYTE key : {VK_TSOFT1, VK_TSOFT2, VK_TVOLUMEUP, VK_TVOLUMEDOWN, VK_TRECORD})
         EXPECT_TRUE(TrayHolds(key)) << "the routing takes no hotkey away: " << int(key);
@@ -325,7 +329,7 @@ TEST_F(TodayTest, AllKeysSendsTheKeysTheShellKeepsToTheWindowInFrontUntilTurnedO
     Run("down app1\n");
     allKeys(FALSE);
     Run("up app1\n");
-    EXPECT_FALSE(JournalHas("shell.execute"));
+    EXPECT_FALSE(HasEvent("shell.execute"));
     Run("press app1\n");
-    EXPECT_TRUE(JournalHas("shell.execute")) << "the next press is the shell's again";
+    EXPECT_TRUE(HasEvent("shell.execute")) << "the next press is the shell's again";
 }
