@@ -1,7 +1,7 @@
 // The button control: push buttons, check boxes, radio buttons and group boxes.
 #include "platform/controls/button.h"
 
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/controls.h"
 #include "platform/text/wide.h"
 
@@ -15,6 +15,7 @@ using namespace support;
 
 enum class ButtonKind { Push, Check, Radio, Group };
 
+// What painting reads of a button's state.
 struct ButtonState {
     WPARAM check = BST_UNCHECKED;
     bool pushed = false;   // drawn pressed: stylus down inside it, or Space held
@@ -23,10 +24,30 @@ struct ButtonState {
     bool focused = false;
 };
 
-StateTable<ButtonState>& States() {
-    static StateTable<ButtonState> table;
-    return table;
-}
+class Button {
+public:
+    explicit Button(HWND window) : window_(window) {}
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void SetCheck(WPARAM check);
+    void SetPushed(bool pushed);
+    void Click();
+    void OnPaint();
+    void OnKeyDown(WPARAM key);
+    void OnKeyUp(WPARAM key);
+    void OnStylusDown();
+    void OnStylusMove(LPARAM lParam);
+    void OnStylusUp(LPARAM lParam);
+    void OnCancelMode();
+    void OnFocus(bool focused);
+    void OnSetCheck(WPARAM check);
+    void OnClick();
+
+    HWND window_;
+    ButtonState state_;
+};
 
 ButtonKind KindOf(DWORD style) {
     switch (style & BS_TYPEMASK) {
@@ -70,44 +91,44 @@ void UncheckOtherRadiosOfGroup(HWND window) {
     }
 }
 
-void SetCheck(HWND window, ButtonState& state, WPARAM check) {
-    const DWORD type = StyleOf(window) & BS_TYPEMASK;
+void Button::SetCheck(WPARAM check) {
+    const DWORD type = StyleOf(window_) & BS_TYPEMASK;
     const bool threeState = type == BS_3STATE || type == BS_AUTO3STATE;
     if (check == BST_INDETERMINATE && !threeState)
         check = BST_CHECKED;
     if (check > BST_INDETERMINATE)
         check = BST_CHECKED;
-    if (state.check == check)
+    if (state_.check == check)
         return;
-    state.check = check;
-    InvalidateRect(window, nullptr, FALSE);
+    state_.check = check;
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
-void SetPushed(HWND window, ButtonState& state, bool pushed) {
-    if (state.pushed == pushed)
+void Button::SetPushed(bool pushed) {
+    if (state_.pushed == pushed)
         return;
-    state.pushed = pushed;
-    InvalidateRect(window, nullptr, FALSE);
+    state_.pushed = pushed;
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 // What a tap or a key press does: automatic kinds change their state first, then the parent
 // hears BN_CLICKED.
-void Click(HWND window, ButtonState& state) {
-    switch (StyleOf(window) & BS_TYPEMASK) {
+void Button::Click() {
+    switch (StyleOf(window_) & BS_TYPEMASK) {
     case BS_AUTOCHECKBOX:
-        SetCheck(window, state, state.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        SetCheck(state_.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         break;
     case BS_AUTO3STATE:
-        SetCheck(window, state, (state.check + 1) % 3);
+        SetCheck((state_.check + 1) % 3);
         break;
     case BS_AUTORADIOBUTTON:
-        SetCheck(window, state, BST_CHECKED);
-        UncheckOtherRadiosOfGroup(window);
+        SetCheck(BST_CHECKED);
+        UncheckOtherRadiosOfGroup(window_);
         break;
     default:
         break;
     }
-    NotifyParent(window, BN_CLICKED);
+    NotifyParent(window_, BN_CLICKED);
 }
 
 // Painting.
@@ -309,28 +330,28 @@ void PaintGroup(HWND window, HDC dc, const RECT& client, DWORD style) {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_SINGLELINE);
 }
 
-void OnPaint(HWND window, const ButtonState& state) {
+void Button::OnPaint() {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    HDC dc = BeginPaint(window_, &paint);
     if (!dc)
         return;
     RECT client;
-    GetClientRect(window, &client);
-    const DWORD style = StyleOf(window);
+    GetClientRect(window_, &client);
+    const DWORD style = StyleOf(window_);
     const ButtonKind kind = KindOf(style);
     switch (kind) {
     case ButtonKind::Push:
-        PaintPush(window, dc, client, state, style);
+        PaintPush(window_, dc, client, state_, style);
         break;
     case ButtonKind::Check:
     case ButtonKind::Radio:
-        PaintCheckOrRadio(window, dc, client, state, style, kind);
+        PaintCheckOrRadio(window_, dc, client, state_, style, kind);
         break;
     case ButtonKind::Group:
-        PaintGroup(window, dc, client, style);
+        PaintGroup(window_, dc, client, style);
         break;
     }
-    EndPaint(window, &paint);
+    EndPaint(window_, &paint);
 }
 
 // Input.
@@ -355,21 +376,21 @@ LRESULT OnGetDlgCode(HWND window, LPARAM lParam) {
     return 0;
 }
 
-void OnKeyDown(HWND window, ButtonState& state, WPARAM key) {
+void Button::OnKeyDown(WPARAM key) {
     if (key == VK_SPACE) {
-        state.spaceDown = true;
-        SetPushed(window, state, true);
+        state_.spaceDown = true;
+        SetPushed(true);
     } else if (key == VK_RETURN) {
-        Click(window, state);
+        Click();
     }
 }
 
-void OnKeyUp(HWND window, ButtonState& state, WPARAM key) {
-    if (key != VK_SPACE || !state.spaceDown)
+void Button::OnKeyUp(WPARAM key) {
+    if (key != VK_SPACE || !state_.spaceDown)
         return;
-    state.spaceDown = false;
-    SetPushed(window, state, false);
-    Click(window, state);
+    state_.spaceDown = false;
+    SetPushed(false);
+    Click();
 }
 
 bool Inside(HWND window, LPARAM lParam) {
@@ -380,40 +401,59 @@ bool Inside(HWND window, LPARAM lParam) {
     return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
 }
 
-void OnStylusDown(HWND window, ButtonState& state) {
-    if (StyleOf(window) & WS_DISABLED)
+void Button::OnStylusDown() {
+    if (StyleOf(window_) & WS_DISABLED)
         return;
-    if (GetFocus() != window)
-        SetFocus(window);
-    SetCapture(window);
-    state.tracking = true;
-    SetPushed(window, state, true);
+    if (GetFocus() != window_)
+        SetFocus(window_);
+    SetCapture(window_);
+    state_.tracking = true;
+    SetPushed(true);
 }
 
-void OnStylusMove(HWND window, ButtonState& state, LPARAM lParam) {
-    if (state.tracking)
-        SetPushed(window, state, Inside(window, lParam));
+void Button::OnStylusMove(LPARAM lParam) {
+    if (state_.tracking)
+        SetPushed(Inside(window_, lParam));
 }
 
-void OnStylusUp(HWND window, ButtonState& state, LPARAM lParam) {
-    if (!state.tracking)
+void Button::OnStylusUp(LPARAM lParam) {
+    if (!state_.tracking)
         return;
-    state.tracking = false;
+    state_.tracking = false;
     ReleaseCapture();
-    SetPushed(window, state, false);
-    if (Inside(window, lParam))
-        Click(window, state);
+    SetPushed(false);
+    if (Inside(window_, lParam))
+        Click();
 }
 
-void OnFocus(HWND window, ButtonState& state, bool focused) {
-    state.focused = focused;
+void Button::OnCancelMode() {
+    if (!state_.tracking)
+        return;
+    state_.tracking = false;
+    ReleaseCapture();
+    SetPushed(false);
+}
+
+void Button::OnFocus(bool focused) {
+    state_.focused = focused;
     if (!focused) {
-        state.spaceDown = false;
-        state.pushed = false;
+        state_.spaceDown = false;
+        state_.pushed = false;
     }
-    InvalidateRect(window, nullptr, FALSE);
-    if (HasStyle(window, BS_NOTIFY))
-        NotifyParent(window, focused ? BN_SETFOCUS : BN_KILLFOCUS);
+    InvalidateRect(window_, nullptr, FALSE);
+    if (HasStyle(window_, BS_NOTIFY))
+        NotifyParent(window_, focused ? BN_SETFOCUS : BN_KILLFOCUS);
+}
+
+void Button::OnSetCheck(WPARAM check) {
+    const ButtonKind kind = KindOf(StyleOf(window_));
+    if (kind == ButtonKind::Check || kind == ButtonKind::Radio)
+        SetCheck(check);
+}
+
+void Button::OnClick() {
+    if (!(StyleOf(window_) & WS_DISABLED))
+        Click();
 }
 
 LRESULT OnSetStyle(HWND window, WPARAM style, LPARAM redraw) {
@@ -429,92 +469,76 @@ WPARAM StateBits(const ButtonState& state) {
     return state.check | (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0);
 }
 
-LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        States().Create(window);
-        return 0;
-    }
-    auto state = States().Find(window);
-    if (!state)
-        return DefWindowProcW(window, message, wParam, lParam);
-    const bool group = KindOf(StyleOf(window)) == ButtonKind::Group;
+LRESULT Button::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A group box does not take the stylus, whatever the message.
+    const bool group = KindOf(StyleOf(window_)) == ButtonKind::Group;
     if (group && IsStylusMessage(message))
-        return ForwardStylusBelow(window, message, wParam, lParam);
+        return ForwardStylusBelow(window_, message, wParam, lParam);
     switch (message) {
+    case WM_CREATE:
     case WM_NCDESTROY:
-        States().Destroy(window);
         return 0;
     case WM_PAINT:
-        OnPaint(window, *state);
+        OnPaint();
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_ENABLE:
-        InvalidateRect(window, nullptr, FALSE);
+        InvalidateRect(window_, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
-        return OnGetDlgCode(window, lParam);
+        return OnGetDlgCode(window_, lParam);
     case WM_SETFOCUS:
-        OnFocus(window, *state, true);
+        OnFocus(true);
         return 0;
     case WM_KILLFOCUS:
-        OnFocus(window, *state, false);
+        OnFocus(false);
         return 0;
     case WM_KEYDOWN:
-        OnKeyDown(window, *state, wParam);
+        OnKeyDown(wParam);
         return 0;
     case WM_KEYUP:
-        OnKeyUp(window, *state, wParam);
+        OnKeyUp(wParam);
         return 0;
     case WM_CHAR:
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        OnStylusDown(window, *state);
+        OnStylusDown();
         return 0;
     case WM_MOUSEMOVE:
-        OnStylusMove(window, *state, lParam);
+        OnStylusMove(lParam);
         return 0;
     case WM_LBUTTONUP:
-        OnStylusUp(window, *state, lParam);
+        OnStylusUp(lParam);
         return 0;
     case WM_CANCELMODE:
-        if (state->tracking) {
-            state->tracking = false;
-            ReleaseCapture();
-            SetPushed(window, *state, false);
-        }
+        OnCancelMode();
         return 0;
     case BM_GETCHECK:
-        return static_cast<LRESULT>(state->check);
+        return static_cast<LRESULT>(state_.check);
     case BM_SETCHECK:
-        if (KindOf(StyleOf(window)) == ButtonKind::Check ||
-            KindOf(StyleOf(window)) == ButtonKind::Radio)
-            SetCheck(window, *state, wParam);
+        OnSetCheck(wParam);
         return 0;
     case BM_GETSTATE:
-        return static_cast<LRESULT>(StateBits(*state));
+        return static_cast<LRESULT>(StateBits(state_));
     case BM_SETSTATE:
-        SetPushed(window, *state, wParam != 0);
+        SetPushed(wParam != 0);
         return 0;
     case BM_SETSTYLE:
-        return OnSetStyle(window, wParam, lParam);
+        return OnSetStyle(window_, wParam, lParam);
     case BM_CLICK:
-        if (!(StyleOf(window) & WS_DISABLED))
-            Click(window, *state);
+        OnClick();
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
 } // namespace
 
 void RegisterButtonClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &ButtonProc;
-    windowClass.lpszClassName = WC_BUTTONW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<Button>(WC_BUTTONW);
 }
 
 } // namespace controls

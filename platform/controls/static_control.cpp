@@ -1,7 +1,7 @@
 // The static control: labels, rectangles, frames, icons and bitmaps; it takes no input.
 #include "platform/controls/static_control.h"
 
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/icon.h"
 #include "platform/kernel/resources.h"
@@ -11,17 +11,27 @@ namespace {
 
 using namespace support;
 
-struct StaticState {
-    HICON icon = nullptr;
-    HBITMAP bitmap = nullptr;
-    // The icon was loaded by the control from its creation text, so the control destroys it.
-    bool ownsIcon = false;
-};
+class StaticControl {
+public:
+    explicit StaticControl(HWND window) : window_(window) {}
 
-StateTable<StaticState>& States() {
-    static StateTable<StaticState> table;
-    return table;
-}
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnCreate(const CREATESTRUCTW* create);
+    void OnNcDestroy();
+    void OnPaint();
+    void PaintPicture(HDC dc, const RECT& client, DWORD style) const;
+    LRESULT OnSetImage(WPARAM type, LPARAM image);
+    LRESULT OnGetImage(WPARAM type) const;
+    LRESULT OnStylus(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_;
+    HICON icon_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    // The icon was loaded by the control from its creation text, so the control destroys it.
+    bool ownsIcon_ = false;
+};
 
 // The background the parent asks for through WM_CTLCOLORSTATIC, or the plain white one.
 HBRUSH BackgroundBrush(HWND window, HDC dc) {
@@ -63,15 +73,15 @@ void PaintText(HWND window, HDC dc, const RECT& client, DWORD style) {
     DrawTextW(dc, text.c_str(), length, &area, format);
 }
 
-void PaintPicture(HDC dc, const RECT& client, DWORD style, const StaticState& state) {
+void StaticControl::PaintPicture(HDC dc, const RECT& client, DWORD style) const {
     FillSolid(dc, client, GetSysColor(COLOR_STATIC));
     int width = 0;
     int height = 0;
-    if (state.icon) {
+    if (icon_) {
         width = GetSystemMetrics(SM_CXICON);
         height = GetSystemMetrics(SM_CYICON);
         ICONINFO info{};
-        if (GetIconInfo(state.icon, &info)) {
+        if (GetIconInfo(icon_, &info)) {
             BITMAP mask{};
             if (GetObjectW(info.hbmMask, sizeof mask, &mask)) {
                 width = mask.bmWidth;
@@ -81,9 +91,9 @@ void PaintPicture(HDC dc, const RECT& client, DWORD style, const StaticState& st
             if (info.hbmColor)
                 DeleteObject(info.hbmColor);
         }
-    } else if (state.bitmap) {
+    } else if (bitmap_) {
         BITMAP bitmap{};
-        if (!GetObjectW(state.bitmap, sizeof bitmap, &bitmap))
+        if (!GetObjectW(bitmap_, sizeof bitmap, &bitmap))
             return;
         width = bitmap.bmWidth;
         height = bitmap.bmHeight;
@@ -96,25 +106,25 @@ void PaintPicture(HDC dc, const RECT& client, DWORD style, const StaticState& st
         x = (client.right - width) / 2;
         y = (client.bottom - height) / 2;
     }
-    if (state.icon) {
-        DrawIconEx(dc, x, y, state.icon, width, height, 0, nullptr, DI_NORMAL);
+    if (icon_) {
+        DrawIconEx(dc, x, y, icon_, width, height, 0, nullptr, DI_NORMAL);
         return;
     }
     HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, state.bitmap);
+    HGDIOBJ old = SelectObject(source, bitmap_);
     BitBlt(dc, x, y, width, height, source, 0, 0, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
 }
 
-void OnPaint(HWND window, const StaticState& state) {
+void StaticControl::OnPaint() {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    HDC dc = BeginPaint(window_, &paint);
     if (!dc)
         return;
     RECT client;
-    GetClientRect(window, &client);
-    const DWORD style = StyleOf(window);
+    GetClientRect(window_, &client);
+    const DWORD style = StyleOf(window_);
     switch (style & SS_TYPEMASK) {
     case SS_BLACKRECT:
         FillSolid(dc, client, GetSysColor(COLOR_WINDOWFRAME));
@@ -136,13 +146,13 @@ void OnPaint(HWND window, const StaticState& state) {
         break;
     case SS_ICON:
     case SS_BITMAP:
-        PaintPicture(dc, client, style, state);
+        PaintPicture(dc, client, style);
         break;
     default:
-        PaintText(window, dc, client, style);
+        PaintText(window_, dc, client, style);
         break;
     }
-    EndPaint(window, &paint);
+    EndPaint(window_, &paint);
 }
 
 // The resource id of a creation text "#n" (decimal n, 1 to 65535), or 0 for any other text.
@@ -162,100 +172,99 @@ UINT ResourceIdOf(LPCWSTR text) {
 
 // An icon control made with the text "#n", as dialog templates name their icons, shows icon n
 // of the creating module at the system's large icon size and takes the icon's size.
-void LoadCreationIcon(HWND window, StaticState& state, const CREATESTRUCTW& create) {
-    if ((static_cast<DWORD>(create.style) & SS_TYPEMASK) != SS_ICON)
+void StaticControl::OnCreate(const CREATESTRUCTW* create) {
+    if (!create || (static_cast<DWORD>(create->style) & SS_TYPEMASK) != SS_ICON)
         return;
-    const UINT id = ResourceIdOf(create.lpszName);
+    const UINT id = ResourceIdOf(create->lpszName);
     if (id == 0)
         return;
-    HICON icon = LoadIconW(create.hInstance, MAKEINTRESOURCEW(id));
+    HICON icon = LoadIconW(create->hInstance, MAKEINTRESOURCEW(id));
     if (!icon)
         return;
-    state.icon = icon;
-    state.ownsIcon = true;
+    icon_ = icon;
+    ownsIcon_ = true;
     const int size = gdi::LargeIconSize();
-    SetWindowPos(window, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT OnSetImage(HWND window, StaticState& state, WPARAM type, LPARAM image) {
+void StaticControl::OnNcDestroy() {
+    if (ownsIcon_)
+        DestroyIcon(icon_);
+    ownsIcon_ = false;
+}
+
+LRESULT StaticControl::OnSetImage(WPARAM type, LPARAM image) {
     // A replaced icon goes back to the caller, who then owns it as with any other.
-    state.ownsIcon = false;
+    ownsIcon_ = false;
     LRESULT previous = 0;
     if (type == IMAGE_ICON) {
-        previous = reinterpret_cast<LRESULT>(state.icon);
-        state.icon = reinterpret_cast<HICON>(image);
-        state.bitmap = nullptr;
+        previous = reinterpret_cast<LRESULT>(icon_);
+        icon_ = reinterpret_cast<HICON>(image);
+        bitmap_ = nullptr;
     } else if (type == IMAGE_BITMAP) {
-        previous = reinterpret_cast<LRESULT>(state.bitmap);
-        state.bitmap = reinterpret_cast<HBITMAP>(image);
-        state.icon = nullptr;
+        previous = reinterpret_cast<LRESULT>(bitmap_);
+        bitmap_ = reinterpret_cast<HBITMAP>(image);
+        icon_ = nullptr;
     } else {
         return 0;
     }
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateRect(window_, nullptr, TRUE);
     return previous;
 }
 
-LRESULT OnStylus(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!HasStyle(window, SS_NOTIFY))
-        return ForwardStylusBelow(window, message, wParam, lParam);
+LRESULT StaticControl::OnGetImage(WPARAM type) const {
+    return type == IMAGE_ICON ? reinterpret_cast<LRESULT>(icon_)
+                              : reinterpret_cast<LRESULT>(bitmap_);
+}
+
+LRESULT StaticControl::OnStylus(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!HasStyle(window_, SS_NOTIFY))
+        return ForwardStylusBelow(window_, message, wParam, lParam);
     if (message == WM_LBUTTONUP)
-        NotifyParent(window, STN_CLICKED);
+        NotifyParent(window_, STN_CLICKED);
     return 0;
 }
 
-LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        auto state = States().Create(window);
-        if (lParam)
-            LoadCreationIcon(window, *state, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
-        return 0;
-    }
-    auto state = States().Find(window);
-    if (!state)
-        return DefWindowProcW(window, message, wParam, lParam);
+LRESULT StaticControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CREATE:
+        OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        return 0;
     case WM_NCDESTROY:
-        if (state->ownsIcon)
-            DestroyIcon(state->icon);
-        States().Destroy(window);
+        OnNcDestroy();
         return 0;
     case WM_PAINT:
-        OnPaint(window, *state);
+        OnPaint();
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_ENABLE:
-        InvalidateRect(window, nullptr, TRUE);
+        InvalidateRect(window_, nullptr, TRUE);
         return 0;
     case STM_SETICON:
-        return OnSetImage(window, *state, IMAGE_ICON, static_cast<LPARAM>(wParam));
+        return OnSetImage(IMAGE_ICON, static_cast<LPARAM>(wParam));
     case STM_GETICON:
-        return reinterpret_cast<LRESULT>(state->icon);
+        return OnGetImage(IMAGE_ICON);
     case STM_SETIMAGE:
-        return OnSetImage(window, *state, wParam, lParam);
+        return OnSetImage(wParam, lParam);
     case STM_GETIMAGE:
-        return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(state->icon)
-                                    : reinterpret_cast<LRESULT>(state->bitmap);
+        return OnGetImage(wParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
-        return OnStylus(window, message, wParam, lParam);
+        return OnStylus(message, wParam, lParam);
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
 } // namespace
 
 void RegisterStaticClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &StaticProc;
-    windowClass.lpszClassName = WC_STATICW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<StaticControl>(WC_STATICW);
 }
 
 } // namespace controls

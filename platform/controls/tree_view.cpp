@@ -1,7 +1,7 @@
 // The tree view control: its window class, window procedure and message handlers.
 #include "platform/controls/tree_view.h"
 
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/tree_view_control.h"
 
 #include <algorithm>
@@ -18,13 +18,6 @@ constexpr UINT kStateBits = TVIS_CUT | TVIS_DROPHILITED | TVIS_BOLD | TVIS_EXPAN
 // LPSTR_TEXTCALLBACKW: callback texts are not supported and read as empty.
 const LPWSTR kTextCallback = reinterpret_cast<LPWSTR>(static_cast<INT_PTR>(-1));
 
-// Every tree view's state by window. The state of one control is used only on its window's
-// thread; the table itself is shared by all threads.
-support::StateTable<TreeView>& Views() {
-    static support::StateTable<TreeView> views;
-    return views;
-}
-
 WideStr TextOf(LPCWSTR text) {
     if (!text || text == kTextCallback)
         return {};
@@ -33,21 +26,6 @@ WideStr TextOf(LPCWSTR text) {
 
 POINT PointOf(LPARAM lParam) {
     return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
-
-LRESULT TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        Views().Create(hwnd, hwnd);
-        return 0;
-    }
-    std::shared_ptr<TreeView> view = Views().Find(hwnd);
-    if (!view)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        Views().Destroy(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return view->Handle(message, wParam, lParam);
 }
 
 } // namespace
@@ -71,6 +49,8 @@ TreeView::~TreeView() {
 
 LRESULT TreeView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_CREATE:
+        return 0;
     case TVM_INSERTITEMW:
         return OnInsertItem(reinterpret_cast<const TVINSERTSTRUCTW*>(lParam));
     case TVM_DELETEITEM:
@@ -892,11 +872,7 @@ void TreeView::InvalidateItem(ItemIndex index) {
 namespace controls {
 
 void RegisterTreeViewClass() {
-    WNDCLASSW windowClass{};
-    windowClass.style = treeview::kDoubleTaps;
-    windowClass.lpfnWndProc = &treeview::TreeViewProc;
-    windowClass.lpszClassName = WC_TREEVIEWW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<treeview::TreeView>(WC_TREEVIEWW, treeview::kDoubleTaps);
 }
 
 } // namespace controls
