@@ -152,18 +152,6 @@ LRESULT ListView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return top_;
     case LVM_GETCOUNTPERPAGE:
         return PageRows();
-    case LVM_GETROWTEXTSW: {
-        auto* request = reinterpret_cast<LVROWTEXTSW*>(lParam);
-        if (!request)
-            return 0;
-        request->texts.clear();
-        request->texts.reserve(rows_.size() * request->subItems.size());
-        for (const auto& row : rows_) {
-            for (const int subItem : request->subItems)
-                request->texts.push_back(TextOf(*row, subItem));
-        }
-        return RowCount();
-    }
     default:
         return DefWindowProcW(window_, message, wParam, lParam);
     }
