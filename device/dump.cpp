@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -163,28 +162,26 @@ std::vector<int> ShownSubItems(HWND list) {
     return subItems;
 }
 
-// The list view has no message for a text's length, so the buffer grows until the whole text
-// fits; only a capacity the message cannot carry stops it.
-std::string ListViewText(HWND list, int row, int subItem) {
-    std::vector<WCHAR> text(256, 0);
-    for (;;) {
-        const int capacity = static_cast<int>(text.size());
-        const int copied = ListView_GetItemText(list, row, subItem, text.data(), capacity);
-        if (copied + 1 < capacity || capacity > std::numeric_limits<int>::max() / 2)
-            return WideToUtf8(text.data());
-        text.assign(text.size() * 2, 0);
-    }
-}
-
+// Every row's texts come in one message, so that a long list costs one hand-over to the
+// control's thread rather than one for each row and column.
 std::string ListViewRows(HWND list) {
-    const int count = std::max(ListView_GetItemCount(list), 0);
-    const std::vector<int> subItems = ShownSubItems(list);
+    LVROWTEXTSW request;
+    request.subItems = ShownSubItems(list);
+    const int count = std::max(static_cast<int>(SendMessageW(list, LVM_GETROWTEXTSW, 0,
+                                                             reinterpret_cast<LPARAM>(&request))),
+                               0);
     std::string out = " rows=" + Number(count) +
                       " selected=" + Number(ListView_GetNextItem(list, -1, LVNI_SELECTED));
-    for (int row = 0; row < count; ++row) {
-        out += "\n  row " + Number(row);
-        for (const int subItem : subItems)
-            out += " " + Quoted(ListViewText(list, row, subItem));
+    const std::size_t columns = request.subItems.size();
+    const std::size_t rows =
+        std::min(static_cast<std::size_t>(count), request.texts.size() / columns);
+    for (std::size_t row = 0; row < rows; ++row) {
+        out += "\n  row ";
+        out += Number(static_cast<long long>(row));
+        for (std::size_t column = 0; column < columns; ++column) {
+            out += ' ';
+            out += Quoted(WideToUtf8(request.texts[row * columns + column]));
+        }
     }
     return out;
 }
@@ -352,33 +349,51 @@ std::string DumpTree() {
     if (!tree)
         return "tree none\n";
     std::string out = "tree count=" + Number(SendMessageW(tree, TVM_GETCOUNT, 0, 0)) + "\n";
-    // The walk stops at 64 levels and 100000 nodes, so that a tree whose links go round in a
-    // circle cannot keep it going for ever.
+    // Each top-level item's subtree comes in one message, in pre-order with the size of every
+    // item's subtree, so that only the texts and states are asked for node by node. Nodes below
+    // 64 levels are left out and the dump stops at 100000 nodes, as a bound on its length.
+    constexpr std::size_t kMaxDepth = 64;
+    constexpr std::size_t kMaxNodes = 100000;
     std::size_t nodes = 0;
-    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
-        for (; item && depth < 64 && nodes < 100000;
-             ++nodes, item = reinterpret_cast<HTREEITEM>(SendMessageW(
-                          tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    TVSUBTREEW subtree{};
+    std::vector<std::size_t> ends; // where each open level's subtree ends
+    for (HTREEITEM top = TreeView_GetRoot(tree); top && nodes < kMaxNodes;
+         top = TreeView_GetNextSibling(tree, top)) {
+        subtree.hItem = top;
+        if (!TreeView_GetSubtree(tree, &subtree))
+            break;
+        ends.clear();
+        const std::size_t size = subtree.items.size();
+        for (std::size_t at = 0; at < size && nodes < kMaxNodes;) {
+            while (!ends.empty() && at >= ends.back())
+                ends.pop_back();
+            const TVSUBTREEITEMW& entry = subtree.items[at];
+            const std::size_t next = at + std::max<std::size_t>(entry.size, 1);
+            if (ends.size() >= kMaxDepth) {
+                at = next;
+                continue;
+            }
             std::array<WCHAR, 260> text{};
             TVITEMW info{};
-            info.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_STATE | TVIF_CHILDREN;
-            info.hItem = item;
+            info.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE;
+            info.hItem = entry.hItem;
             info.stateMask = TVIS_SELECTED | TVIS_CUT | TVIS_EXPANDED;
             info.pszText = text.data();
             info.cchTextMax = static_cast<int>(text.size());
-            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
-            out += std::string(static_cast<std::size_t>(2 * (depth + 1)), ' ') +
-                   "node text=" + Quoted(WideToUtf8(text.data())) +
-                   " image=" + Number(info.iImage) +
-                   " expanded=" + ((info.state & TVIS_EXPANDED) ? "1" : "0") +
-                   " selected=" + ((info.state & TVIS_SELECTED) ? "1" : "0") +
-                   " cut=" + ((info.state & TVIS_CUT) ? "1" : "0") + "\n";
-            walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD,
-                                                          reinterpret_cast<LPARAM>(item))),
-                 depth + 1);
+            TreeView_GetItem(tree, &info);
+            out.append(2 * (ends.size() + 1), ' ');
+            out += "node text=";
+            out += Quoted(WideToUtf8(text.data()));
+            out += " image=";
+            out += Number(entry.iImage);
+            out += (info.state & TVIS_EXPANDED) ? " expanded=1" : " expanded=0";
+            out += (info.state & TVIS_SELECTED) ? " selected=1" : " selected=0";
+            out += (info.state & TVIS_CUT) ? " cut=1\n" : " cut=0\n";
+            ++nodes;
+            ends.push_back(next);
+            ++at;
         }
-    };
-    walk(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0);
+    }
     return out;
 }
 

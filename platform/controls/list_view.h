@@ -3,7 +3,10 @@
 
 #include "platform/controls/controls.h"
 #include "platform/gdi/image_list.h"
+#include "platform/text/wide.h"
 #include "platform/window/window.h"
+
+#include <vector>
 
 // Styles. The report view is the one view drawn; the other view values are accepted and drawn
 // as a report view without a header.
@@ -55,6 +58,9 @@ constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
 constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
+// This platform's own: the texts of every row in one message, lParam an LVROWTEXTSW; returns
+// the number of rows.
+constexpr UINT LVM_GETROWTEXTSW = LVM_FIRST + 0x7F;
 
 // Notifications (NMHDR::code), besides the shared NM_ codes of window.h.
 constexpr UINT LVN_FIRST = 0u - 100u;
@@ -155,6 +161,13 @@ struct LVCOLUMNW {
     int iSubItem;
 };
 using LPLVCOLUMNW = LVCOLUMNW*;
+
+// What LVM_GETROWTEXTSW fills. Code that reads a long list whole (a dump of it) asks once
+// instead of once per row and column.
+struct LVROWTEXTSW {
+    std::vector<int> subItems;  // the subitems wanted of each row, in this order
+    std::vector<WideStr> texts; // row after row, one text per subitem (empty for none)
+};
 
 // LVN_ITEMCHANGED, LVN_INSERTITEM, LVN_DELETEITEM, LVN_DELETEALLITEMS, LVN_COLUMNCLICK.
 struct NMLISTVIEW {

@@ -6,6 +6,7 @@
 #include "platform/controls/controls.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/list_view.h"
+#include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 
 namespace {
@@ -85,6 +86,46 @@ int SettingProgram(HINSTANCE instance, LPCWSTR) {
         if (!IsDialogMessageW(window, &msg))
             DispatchMessageW(&msg);
     }
+    return 0;
+}
+
+HTREEITEM AddNode(HWND tree, HTREEITEM parent, const WCHAR* text, int image, UINT state) {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_STATE;
+    insert.item.pszText = const_cast<WCHAR*>(text);
+    insert.item.iImage = image;
+    insert.item.state = state;
+    insert.item.stateMask = TVIS_CUT | TVIS_EXPANDED;
+    return TreeView_InsertItem(tree, &insert);
+}
+
+// Two roots, a collapsed subtree three levels deep, a cut node, the caret on a nested node, an
+// escaped text, and a list view in the list view (one text a row) beside the tree.
+int OutlineProgram(HINSTANCE instance, LPCWSTR) {
+    controls::RegisterControlClasses();
+    HWND window = CreateWindowExW(0, WC_STATICW, u"Outline", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268,
+                                  nullptr, nullptr, instance, nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 240, 200, window,
+                                reinterpret_cast<HMENU>(7), instance, nullptr);
+    HTREEITEM right = AddNode(tree, TVI_ROOT, u"Right menu", 1, TVIS_EXPANDED);
+    HTREEITEM games = AddNode(tree, right, u"Games \"2\"", 2, TVIS_EXPANDED);
+    AddNode(tree, games, u"Lights", 3, 0);
+    HTREEITEM closed = AddNode(tree, games, u"Closed", 2, 0);
+    HTREEITEM inner = AddNode(tree, closed, u"Inner", 2, 0);
+    AddNode(tree, inner, u"Deep\tone", 4, TVIS_CUT);
+    HTREEITEM notes = AddNode(tree, right, u"Notes", 5, 0);
+    AddNode(tree, TVI_ROOT, u"Left menu", 1, 0);
+    TreeView_SelectItem(tree, notes);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_LIST, 0, 200, 240,
+                                60, window, reinterpret_cast<HMENU>(8), instance, nullptr);
+    AddPerson(list, 0, u"Anna", u"555-0101");
+    AddPerson(list, 1, u"", u"555-0102");
+    SetForegroundWindow(window);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0))
+        DispatchMessageW(&msg);
     return 0;
 }
 
@@ -168,6 +209,32 @@ TEST_F(DumpDialogTest, ShowsALongTextWhole) {
     EXPECT_NE(rows.find("\n  row 0 \"Anna\" " + device::Quoted(WideToUtf8(note)) + "\n"),
               std::string::npos)
         << rows.size() << " bytes";
+}
+
+// The tree dump walks every node, collapsed ones too, in order and indented by level; a list
+// view outside the report view shows its item texts only.
+TEST_F(DumpDialogTest, ListsATreeAndAListOfTheWindowInFront) {
+    Boot();
+    static kernel::ProgramImage outline{"outline-window", &OutlineProgram, nullptr};
+    kernel::StartProcess(&outline, u"\\Windows\\outline.exe", u"");
+    device->WaitUntilIdle();
+    EXPECT_EQ(Run("dump tree\n"),
+              "tree count=8\n"
+              "  node text=\"Right menu\" image=1 expanded=1 selected=0 cut=0\n"
+              "    node text=\"Games \\\"2\\\"\" image=2 expanded=1 selected=0 cut=0\n"
+              "      node text=\"Lights\" image=3 expanded=0 selected=0 cut=0\n"
+              "      node text=\"Closed\" image=2 expanded=0 selected=0 cut=0\n"
+              "        node text=\"Inner\" image=2 expanded=0 selected=0 cut=0\n"
+              "          node text=\"Deep\\tone\" image=4 expanded=0 selected=0 cut=1\n"
+              "    node text=\"Notes\" image=5 expanded=0 selected=1 cut=0\n"
+              "  node text=\"Left menu\" image=1 expanded=0 selected=0 cut=0\n");
+    const std::string dialog = Run("dump dialog\n");
+    EXPECT_NE(dialog.find("control class=\"SysListView32\" id=8 text=\"\" rect=0,226,240,286 "
+                          "visible=1 enabled=1 focus=0 rows=2 selected=-1\n"
+                          "  row 0 \"Anna\"\n"
+                          "  row 1 \"\"\n"),
+              std::string::npos)
+        << dialog;
 }
 
 TEST_F(DumpDialogTest, WithoutAWindowInFrontSaysNone) {
