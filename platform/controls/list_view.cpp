@@ -2,7 +2,7 @@
 // keys, the stylus and the notifications to the parent.
 #include "platform/controls/list_view.h"
 
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/list_view_control.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window_manager.h"
@@ -846,31 +846,10 @@ void ListView::NotifyActivate(UINT code, int row, POINT point) const {
     Notify(code, info.hdr);
 }
 
-namespace {
-
-// The state of every list view, by window, made by the first message a window gets.
-support::StateTable<ListView>& Table() {
-    static support::StateTable<ListView> table;
-    return table;
-}
-
-LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCDESTROY) {
-        Table().Destroy(window);
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    std::shared_ptr<ListView> control = Table().FindOrCreate(window, window);
-    return control->Handle(message, wParam, lParam);
-}
-
-} // namespace
 } // namespace list_view
 
 void RegisterListViewClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &list_view::ListViewProc;
-    windowClass.lpszClassName = WC_LISTVIEWW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<list_view::ListView>(WC_LISTVIEWW);
 }
 
 } // namespace controls
