@@ -4,7 +4,7 @@
 #include "platform/controls/edit.h"
 
 #include "platform/controls/clipboard.h"
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_layout.h"
 #include "platform/window/dialog.h"
@@ -58,10 +58,18 @@ struct EditState {
     bool HasSelection() const { return anchor != caret; }
 };
 
-StateTable<EditState>& States() {
-    static StateTable<EditState> table;
-    return table;
-}
+class Edit {
+public:
+    explicit Edit(HWND window) : window_(window) {}
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnCreate(const CREATESTRUCTW* create);
+
+    HWND window_;
+    EditState state_;
+};
 
 bool IsHighSurrogate(WCHAR c) {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -772,23 +780,21 @@ void OnPaint(HWND window, EditState& state) {
     EndPaint(window, &paint);
 }
 
-LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        auto state = States().Create(window);
-        if (HasStyle(window, ES_PASSWORD))
-            state->passwordChar = u'*';
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        state->text = create && create->lpszName ? WideStr(create->lpszName) : WideStr();
-        state->measured = false;
-        return 0;
-    }
-    auto state = States().Find(window);
-    if (!state)
-        return DefWindowProcW(window, message, wParam, lParam);
-    EditState& s = *state;
+void Edit::OnCreate(const CREATESTRUCTW* create) {
+    if (HasStyle(window_, ES_PASSWORD))
+        state_.passwordChar = u'*';
+    state_.text = create && create->lpszName ? WideStr(create->lpszName) : WideStr();
+    state_.measured = false;
+}
+
+LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_;
+    EditState& s = state_;
     switch (message) {
+    case WM_CREATE:
+        OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lParam));
+        return 0;
     case WM_NCDESTROY:
-        States().Destroy(window);
         return 0;
     case WM_PAINT:
         OnPaint(window, s);
@@ -917,11 +923,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void RegisterEditClass() {
-    WNDCLASSW windowClass{};
-    windowClass.style = kDoubleClicks;
-    windowClass.lpfnWndProc = &EditProc;
-    windowClass.lpszClassName = WC_EDITW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<Edit>(WC_EDITW, kDoubleClicks);
 }
 
 } // namespace controls

@@ -2,7 +2,7 @@
 // own scroll bar.
 #include "platform/controls/list_box.h"
 
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/text/wide.h"
@@ -38,10 +38,16 @@ struct ListBoxState {
     bool Valid(INT_PTR row) const { return row >= 0 && row < Count(); }
 };
 
-StateTable<ListBoxState>& States() {
-    static StateTable<ListBoxState> table;
-    return table;
-}
+class ListBox {
+public:
+    explicit ListBox(HWND window) : window_(window) {}
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    HWND window_;
+    ListBoxState state_;
+};
 
 // Geometry.
 
@@ -430,20 +436,15 @@ void OnPaint(HWND window, ListBoxState& state) {
     EndPaint(window, &paint);
 }
 
-LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        auto state = States().Create(window);
-        MeasureItems(window, *state);
-        return 0;
-    }
-    auto state = States().Find(window);
-    if (!state)
-        return DefWindowProcW(window, message, wParam, lParam);
-    ListBoxState& s = *state;
+LRESULT ListBox::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_;
+    ListBoxState& s = state_;
     const auto row = static_cast<INT_PTR>(wParam);
     switch (message) {
+    case WM_CREATE:
+        MeasureItems(window, s);
+        return 0;
     case WM_NCDESTROY:
-        States().Destroy(window);
         return 0;
     case WM_PAINT:
         OnPaint(window, s);
@@ -574,11 +575,7 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void RegisterListBoxClass() {
-    WNDCLASSW windowClass{};
-    windowClass.style = kDoubleClicks;
-    windowClass.lpfnWndProc = &ListBoxProc;
-    windowClass.lpszClassName = WC_LISTBOXW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<ListBox>(WC_LISTBOXW, kDoubleClicks);
 }
 
 } // namespace controls

@@ -2,7 +2,7 @@
 // step moves the list's selection; with any other buddy it steps a number within a range.
 #include "platform/controls/up_down.h"
 
-#include "platform/controls/control_support.h"
+#include "platform/controls/control_class.h"
 #include "platform/controls/controls.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/scroll_bar.h"
@@ -34,10 +34,16 @@ struct UpDownState {
     bool tracking = false;
 };
 
-StateTable<UpDownState>& States() {
-    static StateTable<UpDownState> table;
-    return table;
-}
+class UpDown {
+public:
+    explicit UpDown(HWND window) : window_(window) {}
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    HWND window_;
+    UpDownState state_;
+};
 
 // The buddies with the arrow-key subclass: their previous procedure and their control.
 struct BuddyLink {
@@ -465,26 +471,21 @@ void SetRange(UpDownState& state, int minimum, int maximum) {
         std::clamp(state.position, std::min(minimum, maximum), std::max(minimum, maximum));
 }
 
-LRESULT UpDownProc(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) {
-        auto state = States().Create(upDown);
+LRESULT UpDown::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND upDown = window_;
+    UpDownState& s = state_;
+    switch (message) {
+    case WM_CREATE:
         if (HasStyle(upDown, UDS_AUTOBUDDY))
-            SetBuddy(upDown, *state, GetWindow(upDown, GW_HWNDPREV));
+            SetBuddy(upDown, s, GetWindow(upDown, GW_HWNDPREV));
         GiveDefaultWidth(upDown);
         return 0;
-    }
-    auto state = States().Find(upDown);
-    if (!state)
-        return DefWindowProcW(upDown, message, wParam, lParam);
-    UpDownState& s = *state;
-    switch (message) {
     case WM_DESTROY:
         KillTimer(upDown, kRepeatTimer);
         if (s.buddy && IsWindow(s.buddy))
             Unsubclass(s.buddy, upDown);
         return 0;
     case WM_NCDESTROY:
-        States().Destroy(upDown);
         return 0;
     case WM_PAINT:
         OnPaint(upDown, s);
@@ -551,10 +552,7 @@ LRESULT UpDownProc(HWND upDown, UINT message, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 void RegisterUpDownClass() {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &UpDownProc;
-    windowClass.lpszClassName = UPDOWN_CLASSW;
-    RegisterClassW(&windowClass);
+    support::RegisterControlClass<UpDown>(UPDOWN_CLASSW);
 }
 
 } // namespace controls
