@@ -3,8 +3,6 @@
 #include "app/hotkeys.h"
 
 #include "app/base/settings.h"
-#include "app/main_window.h"
-#include "app/show_menu.h"
 #include "menu/execute_item.h"
 #include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
@@ -26,11 +24,6 @@ struct PressState {
     DWORD pressTick = 0;
 };
 kernel::ProcessLocal<PressState> pressState;
-
-HWND MainDialog() {
-    MainWindow* main = CurrentMainWindow();
-    return main ? main->hwnd : nullptr;
-}
 
 MenuIndex MenuOfIndex(int index) {
     return index == 0 ? MenuIndex::Right : MenuIndex::Left;
@@ -66,26 +59,25 @@ void SendKey(UINT virtualKey, DWORD flags) {
 }
 
 // The Back key in the editor: up to the parent node, or hide the editor on a root.
-void BackToParent() {
-    MainWindow* main = CurrentMainWindow();
-    if (!main || !main->tree)
+void BackToParent(HWND dialog, HWND tree) {
+    if (!tree)
         return;
     auto selection =
-        reinterpret_cast<HTREEITEM>(SendMessageW(main->tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     if (!selection)
         return;
-    auto parent = reinterpret_cast<HTREEITEM>(SendMessageW(main->tree, TVM_GETNEXTITEM, TVGN_PARENT,
-                                                           reinterpret_cast<LPARAM>(selection)));
+    auto parent = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(selection)));
     if (parent) {
-        SendMessageW(main->tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(parent));
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(parent));
         return;
     }
-    ShowWindow(main->hwnd, SW_HIDE);
+    ShowWindow(dialog, SW_HIDE);
 }
 
 // Hotkeys 0 and 1: a release after at least Delay milliseconds opens the menu; a shorter
 // press is replayed to the system with the hotkeys out of the way.
-void PressDurationRule(int identifier, bool release, UINT virtualKey) {
+void PressDurationRule(const MenuContext& context, int identifier, bool release, UINT virtualKey) {
     PressState& state = pressState.Get();
     if (!release) {
         if (state.keyState == u'U') {
@@ -104,13 +96,13 @@ void PressDurationRule(int identifier, bool release, UINT virtualKey) {
     Settings* settings = CurrentSettings();
     const DWORD delay = settings ? settings->Delay : 0;
     if (elapsed < delay) {
-        UnregisterHotkeys();
+        UnregisterHotkeys(context.window);
         SendKey(virtualKey, KEYEVENTF_SILENT);
         SendKey(virtualKey, KEYEVENTF_KEYUP);
-        RegisterHotkeys();
+        RegisterHotkeys(context.window);
         return;
     }
-    ShowMenu(false, MenuOfIndex(identifier));
+    ShowMenu(context, false, MenuOfIndex(identifier));
 }
 
 } // namespace
@@ -126,7 +118,7 @@ bool IsSpecialKey(UINT virtualKey, int* shellId) {
     return false;
 }
 
-DWORD RegisterHotkey(int index) {
+DWORD RegisterHotkey(HWND dialog, int index) {
     Settings* settings = CurrentSettings();
     if (!settings)
         return 0;
@@ -135,28 +127,29 @@ DWORD RegisterHotkey(int index) {
         return 0;
     const UINT virtualKey = settings->KeyOf(menu);
     TakeFromShell(virtualKey);
-    settings->EnabledOf(menu) = RegisterHotKey(MainDialog(), index, MOD_KEYUP, virtualKey) ? 1 : 0;
+    settings->EnabledOf(menu) = RegisterHotKey(dialog, index, MOD_KEYUP, virtualKey) ? 1 : 0;
     return settings->EnabledOf(menu);
 }
 
-BOOL UnregisterHotkey(int index) {
-    const BOOL result = UnregisterHotKey(MainDialog(), index);
+BOOL UnregisterHotkey(HWND dialog, int index) {
+    const BOOL result = UnregisterHotKey(dialog, index);
     if (Settings* settings = CurrentSettings())
         GiveBackToShell(settings->KeyOf(MenuOfIndex(index)));
     return result;
 }
 
-void RegisterHotkeys() {
-    RegisterHotkey(0);
-    RegisterHotkey(1);
+void RegisterHotkeys(HWND dialog) {
+    RegisterHotkey(dialog, 0);
+    RegisterHotkey(dialog, 1);
 }
 
-void UnregisterHotkeys() {
-    UnregisterHotkey(1);
-    UnregisterHotkey(0);
+void UnregisterHotkeys(HWND dialog) {
+    UnregisterHotkey(dialog, 1);
+    UnregisterHotkey(dialog, 0);
 }
 
-void HandleHotkey(int identifier, UINT modifiers, UINT virtualKey) {
+void HandleHotkey(const MenuContext& context, HWND treeView, int identifier, UINT modifiers,
+                  UINT virtualKey) {
     const bool release = (modifiers & MOD_KEYUP) != 0;
     if (identifier == kCloseMenuHotkey) {
         if (release) {
@@ -167,7 +160,7 @@ void HandleHotkey(int identifier, UINT modifiers, UINT virtualKey) {
     }
     if (virtualKey == VK_ESCAPE) {
         if (release)
-            BackToParent();
+            BackToParent(context.window, treeView);
         return;
     }
     if (virtualKey >= VK_LEFT && virtualKey <= VK_DOWN && IsShiftModeOn()) {
@@ -181,8 +174,8 @@ void HandleHotkey(int identifier, UINT modifiers, UINT virtualKey) {
     }
     if (virtualKey == VK_F7 || virtualKey == VK_F6 || virtualKey == VK_F10) {
         if (release)
-            ShowMenu(false, MenuOfIndex(identifier));
+            ShowMenu(context, false, MenuOfIndex(identifier));
         return;
     }
-    PressDurationRule(identifier, release, virtualKey);
+    PressDurationRule(context, identifier, release, virtualKey);
 }

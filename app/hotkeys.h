@@ -3,13 +3,29 @@
 #pragma once
 
 #include "app/base/hotkey_ids.h"
+#include "app/show_menu.h"
 #include "platform/types.h"
 
-DWORD RegisterHotkey(int index);
-BOOL UnregisterHotkey(int index);
-void RegisterHotkeys();
-void UnregisterHotkeys();
-void HandleHotkey(int identifier, UINT modifiers, UINT virtualKey);
+// Each registers or unregisters the hotkeys of the main dialog given.
+DWORD RegisterHotkey(HWND dialog, int index);
+BOOL UnregisterHotkey(HWND dialog, int index);
+void RegisterHotkeys(HWND dialog);
+void UnregisterHotkeys(HWND dialog);
+
+// The hotkeys of one main dialog, as a shown menu lets them go and takes them back.
+class DialogHotkeys final : public HotkeySwitch {
+public:
+    void Attach(HWND dialog) { dialog_ = dialog; }
+    void Release() override { UnregisterHotkeys(dialog_); }
+    void TakeBack() override { RegisterHotkeys(dialog_); }
+
+private:
+    HWND dialog_ = nullptr;
+};
+
+// A WM_HOTKEY of the main dialog; treeView is its tree, which the Back key walks up.
+void HandleHotkey(const MenuContext& context, HWND treeView, int identifier, UINT modifiers,
+                  UINT virtualKey);
 
 // True for the keys the shell holds as hotkeys of its "Tray" window; shellId receives the
 // shell's identifier for the key.

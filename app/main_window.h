@@ -2,7 +2,8 @@
 // owner-draw message of the program.
 #pragma once
 
-#include "app/start_up.h"
+#include "app/hotkeys.h"
+#include "app/requests.h"
 #include "platform/shell/full_screen.h"
 #include "platform/types.h"
 #include "skin/skin_style.h"
@@ -29,19 +30,31 @@ public:
     // After the message loop: the PopupHost and both skins are released.
     void CleanUp();
 
-    HWND hwnd = nullptr;
-    HWND tree = nullptr;
-    MenuTree* menuTree = nullptr;
-    SHACTIVATEINFO activateInfo{};
-    SkinStyle skinStyles[2];
-    PopupHost* popupHost = nullptr;
-    ShowRequestCode startCode = ShowRequestCode::Editor;
-    MenuSize currentMenuSize{};
-};
+    // The main dialog, once it has initialised.
+    HWND Window() const { return hwnd_; }
 
-// The process-wide main window, set when its dialog initialises.
-MainWindow* CurrentMainWindow();
-void SetCurrentMainWindow(MainWindow* window);
+private:
+    // The dialog's procedure and its handlers, in main_window.cpp. The procedure finds its
+    // MainWindow from the window it is called for: the dialog's DWL_USER, the tree's
+    // GWL_USERDATA.
+    class Procedure;
+    friend INT_PTR MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // What the parts below the main window need of it for one request.
+    MenuContext Menus();
+
+    HWND hwnd_ = nullptr;
+    HWND tree_ = nullptr;
+    MenuTree* menuTree_ = nullptr;
+    SHACTIVATEINFO activateInfo_{};
+    SkinStyle skinStyles_[2];
+    PopupHost* popupHost_ = nullptr;
+    ShowRequestCode startCode_ = ShowRequestCode::Editor;
+    MenuSize currentMenuSize_{};
+    DialogHotkeys hotkeys_;
+    // The subclassed tree's own procedure.
+    WNDPROC previousTreeProc_ = nullptr;
+};
 
 // The procedure shared by the main dialog and its subclassed tree view.
 INT_PTR MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

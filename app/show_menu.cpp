@@ -1,8 +1,7 @@
 // ShowMenu and the PopupHost: the owner of menus shown over the Today screen.
 #include "app/show_menu.h"
 
-#include "app/hotkeys.h"
-#include "app/main_window.h"
+#include "app/base/hotkey_ids.h"
 #include "app/util/util.h"
 #include "menu/menu_tree.h"
 #include "platform/kernel/process.h"
@@ -11,6 +10,7 @@
 #include "platform/shell/full_screen.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
+#include "skin/skin_style.h"
 
 #include <optional>
 
@@ -71,41 +71,44 @@ INT_PTR PopupHostProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Tracks the menu and carries out the chosen entry, with the hardware hotkeys released to the
 // shell and the close key in force for the time the menu is open.
-void TrackAndCarryOut(MainWindow& main, MenuIndex menu, HWND ownerWindow) {
-    MenuTree* tree = main.menuTree;
+void TrackAndCarryOut(const MenuContext& context, MenuIndex menu, HWND ownerWindow) {
+    MenuTree* tree = context.tree;
     if (!tree || !tree->MenuToTrack(menu))
         return;
     ShowMenuState& show = state.Get();
     show.tracking = true;
 
-    UnregisterHotkeys();
-    RegisterHotKey(main.hwnd, kCloseMenuHotkey, MOD_KEYUP, VK_F9);
+    if (context.hotkeys)
+        context.hotkeys->Release();
+    RegisterHotKey(context.window, kCloseMenuHotkey, MOD_KEYUP, VK_F9);
     if (MenuItem* chosen = tree->TrackMenu(menu, ownerWindow))
         tree->ExecuteItem(chosen);
-    UnregisterHotKey(main.hwnd, kCloseMenuHotkey);
-    RegisterHotkeys();
+    UnregisterHotKey(context.window, kCloseMenuHotkey);
+    if (context.hotkeys)
+        context.hotkeys->TakeBack();
 
     show.tracking = false;
 }
 
-void ShowOneMenu(MainWindow& main, bool overToday, MenuIndex menu) {
+void ShowOneMenu(const MenuContext& context, bool overToday, MenuIndex menu) {
     if (!overToday && GetForegroundWindow() == FindTodayWindow())
         overToday = true;
-    main.skinStyles[menu == MenuIndex::Right ? 0 : 1].ClearMenuSizes();
-    if (overToday && main.popupHost) {
-        main.popupHost->Show(SW_SHOW);
-        main.popupHost->Show(SW_SHOWRESTORE);
-        TrackAndCarryOut(main, menu, main.popupHost->hwnd);
+    if (context.skins)
+        context.skins[menu == MenuIndex::Right ? 0 : 1].ClearMenuSizes();
+    if (overToday && context.popupHost) {
+        context.popupHost->Show(SW_SHOW);
+        context.popupHost->Show(SW_SHOWRESTORE);
+        TrackAndCarryOut(context, menu, context.popupHost->hwnd);
         // The pause lets what the chosen entry opened come to the front before the host goes;
         // a menu asked for meanwhile follows at once, in front of the host still shown.
         if (state->next && state->next->overToday)
             return;
         Sleep(200);
-        main.popupHost->Show(SW_MINIMIZE);
-        main.popupHost->Show(SW_HIDE);
+        context.popupHost->Show(SW_MINIMIZE);
+        context.popupHost->Show(SW_HIDE);
         return;
     }
-    TrackAndCarryOut(main, menu, main.hwnd);
+    TrackAndCarryOut(context, menu, context.window);
 }
 
 } // namespace
@@ -116,10 +119,7 @@ HWND FindTodayWindow() {
     return state->todayWindow;
 }
 
-void ShowMenu(bool overToday, MenuIndex menu) {
-    MainWindow* main = CurrentMainWindow();
-    if (!main)
-        return;
+void ShowMenu(const MenuContext& context, bool overToday, MenuIndex menu) {
     ShowMenuState& show = state.Get();
     if (show.tracking) {
         // A request that comes while a menu is open (a second start from a soft key, a
@@ -131,11 +131,11 @@ void ShowMenu(bool overToday, MenuIndex menu) {
         EndMenu();
         return;
     }
-    ShowOneMenu(*main, overToday, menu);
+    ShowOneMenu(context, overToday, menu);
     while (show.next) {
         const MenuRequest next = *show.next;
         show.next.reset();
-        ShowOneMenu(*main, next.overToday, next.menu);
+        ShowOneMenu(context, next.overToday, next.menu);
     }
 }
 

@@ -4,10 +4,33 @@
 #include "app/base/settings.h"
 #include "platform/types.h"
 
+class MenuTree;
+class PopupHost;
+class SkinStyle;
+
+// The hardware hotkeys as a shown menu needs them: let go to the shell while the menu is open,
+// and taken back once it has closed.
+class HotkeySwitch {
+public:
+    virtual ~HotkeySwitch() = default;
+    virtual void Release() = 0;
+    virtual void TakeBack() = 0;
+};
+
+// What showing a menu needs of the main window. The main window fills one for each request it
+// handles, so that the parts below it never look for it.
+struct MenuContext {
+    HWND window = nullptr; // the main dialog: owner of the menus not shown over Today
+    MenuTree* tree = nullptr;
+    SkinStyle* skins = nullptr; // the two skins, the right menu's first
+    PopupHost* popupHost = nullptr;
+    HotkeySwitch* hotkeys = nullptr;
+};
+
 // Pops up one soft-key menu and returns once it closed and the chosen entry was carried out.
 // Called while a menu is open (from that menu's message loop), it closes the open menu and
 // returns at once; the call that showed the open menu then shows this one.
-void ShowMenu(bool overToday, MenuIndex menu);
+void ShowMenu(const MenuContext& context, bool overToday, MenuIndex menu);
 
 // The Today screen's window, cached once found.
 HWND FindTodayWindow();

@@ -1,7 +1,6 @@
 // The soft-key take-over: registry values with backups, and the shortcuts the shell starts.
 #include "app/soft_keys.h"
 
-#include "app/main_window.h"
 #include "app/util/util.h"
 #include "menu/menu_item.h"
 #include "menu/menu_tree.h"
@@ -77,11 +76,10 @@ HKEY OpenOrCreate(HKEY root, const WCHAR* path) {
 }
 
 // The right root's item, read through the tree the UI thread owns.
-const MenuItem* RightRootItem() {
-    MainWindow* main = CurrentMainWindow();
-    if (!main || !main->menuTree)
+const MenuItem* RightRootItem(const MenuTree* tree) {
+    if (!tree)
         return nullptr;
-    return main->menuTree->ItemOfNode(main->menuTree->roots[static_cast<int>(MenuIndex::Right)]);
+    return tree->ItemOfNode(tree->roots[static_cast<int>(MenuIndex::Right)]);
 }
 
 } // namespace
@@ -100,7 +98,7 @@ void RestoreSoftKeyValues(HKEY key) {
     Restore(key, u"Open", u"OpenBak");
 }
 
-void RegisterSoftKeys(LONG selection) {
+void RegisterSoftKeys(LONG selection, const MenuTree* tree) {
     WCHAR program[kPathSize];
     GetProgramPath(program, false);
     WCHAR command[kPathSize + 16];
@@ -116,7 +114,7 @@ void RegisterSoftKeys(LONG selection) {
         HKEY key = OpenOrCreate(HKEY_CURRENT_USER, kRightKeyPath);
         if (!key)
             return;
-        SetSoftKeyValues(key, RightRootItem(), shortcut);
+        SetSoftKeyValues(key, RightRootItem(tree), shortcut);
         RegCloseKey(key);
     }
     if (selection == kSoftKeyLeft || selection == kSoftKeyBoth) {

@@ -6,6 +6,7 @@
 #include "platform/types.h"
 
 class MenuItem;
+class MenuTree;
 
 // Which soft keys: the values of UsingLeftKey.
 constexpr LONG kSoftKeyRight = 0;
@@ -16,7 +17,8 @@ constexpr LONG kSoftKeyBoth = 2;
 inline constexpr const WCHAR* kPlatformStartCommand =
     u"appman.exe -s BootApps :MSStart tpcutil.dll AMStart";
 
-void RegisterSoftKeys(LONG selection);
+// The right soft key takes its label from the right menu's root in tree, when there is one.
+void RegisterSoftKeys(LONG selection, const MenuTree* tree);
 void UnregisterSoftKeys(LONG selection);
 // The right soft key's writes and undo on an open key "\Software\Microsoft\home\keys\113".
 void SetSoftKeyValues(HKEY key, const MenuItem* rootItem, const WCHAR* shortcut);

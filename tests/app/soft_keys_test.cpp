@@ -47,7 +47,7 @@ protected:
 TEST_F(SoftKeysTest, ForeignValuesAreBackedUpOnceAndComeBackOnUndo) {
     Write(HKEY_CURRENT_USER, kRight, nullptr, u"Contacts");
     Write(HKEY_CURRENT_USER, kRight, u"Open", u"\\Windows\\Start Menu\\Contacts.lnk");
-    RegisterSoftKeys(kSoftKeyRight);
+    RegisterSoftKeys(kSoftKeyRight, nullptr);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"Open"), kShortcut);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"OpenBak"), "\\Windows\\Start Menu\\Contacts.lnk");
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"DefaultBak"), "Contacts");
@@ -55,7 +55,7 @@ TEST_F(SoftKeysTest, ForeignValuesAreBackedUpOnceAndComeBackOnUndo) {
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, nullptr), "");
 
     // A second take-over finds its own values and keeps the backups as they are.
-    RegisterSoftKeys(kSoftKeyRight);
+    RegisterSoftKeys(kSoftKeyRight, nullptr);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"OpenBak"), "\\Windows\\Start Menu\\Contacts.lnk");
 
     UnregisterSoftKeys(kSoftKeyRight);
@@ -67,7 +67,7 @@ TEST_F(SoftKeysTest, ForeignValuesAreBackedUpOnceAndComeBackOnUndo) {
 
 TEST_F(SoftKeysTest, TheProgramsOwnValuesAreNeverBackedUpAndUndoWithoutBackupsDeletes) {
     Write(HKEY_CURRENT_USER, kRight, u"Open", u"\\Program Files\\Talvo\\Osmik.lnk");
-    RegisterSoftKeys(kSoftKeyRight);
+    RegisterSoftKeys(kSoftKeyRight, nullptr);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"OpenBak"), std::nullopt);
     UnregisterSoftKeys(kSoftKeyRight);
     EXPECT_EQ(Read(HKEY_CURRENT_USER, kRight, u"Open"), std::nullopt);
@@ -76,7 +76,7 @@ TEST_F(SoftKeysTest, TheProgramsOwnValuesAreNeverBackedUpAndUndoWithoutBackupsDe
 
 TEST_F(SoftKeysTest, BothKeysAndTheLeftKeysPlatformCommand) {
     Write(HKEY_LOCAL_MACHINE, kLeft, u"1", u"appman.exe -s BootApps :MSStart tpcutil.dll AMStart");
-    RegisterSoftKeys(kSoftKeyBoth);
+    RegisterSoftKeys(kSoftKeyBoth, nullptr);
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"1"), kLeftCommand);
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, kLeft, u"DefaultBak"),
               "appman.exe -s BootApps :MSStart tpcutil.dll AMStart");

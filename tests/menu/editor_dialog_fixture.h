@@ -144,7 +144,6 @@ protected:
         kernel::SetClockMode(kernel::ClockMode::Virtual);
         window::StartWindowSystem();
         Screen(240, 320, 96);
-        main = std::make_unique<MainWindow>();
         owner = CreateDialogParamW(ProgramInstance(), MAKEINTRESOURCEW(kMainDialogId), nullptr,
                                    &OwnerProc, 0);
         ASSERT_NE(owner, nullptr);
@@ -152,8 +151,6 @@ protected:
         SetWindowTextW(owner, u"Talvo");
         ShowWindow(owner, SW_SHOW);
         SetForegroundWindow(owner);
-        main->hwnd = owner;
-        SetCurrentMainWindow(main.get());
         SetCurrentDialog(owner);
         Steps() = Script{};
         Browser() = FakeBrowser{};
@@ -165,7 +162,6 @@ protected:
         EXPECT_TRUE(Steps().steps.empty()) << "script steps left over";
         EXPECT_FALSE(Steps().ranOut) << "a dialog waited with no step left";
         InstallFileBrowser(nullptr);
-        SetCurrentMainWindow(nullptr);
         SetCurrentDialog(nullptr);
         DestroyWindow(owner);
         OwnerWindow() = nullptr;
@@ -278,7 +274,6 @@ protected:
         }
     }
 
-    std::unique_ptr<MainWindow> main;
     HWND owner = nullptr;
 
 private:
@@ -286,7 +281,9 @@ private:
     static INT_PTR OwnerProc(HWND, UINT message, WPARAM wParam, LPARAM) {
         if (message != ShowRequest)
             return FALSE;
-        HandleShowRequest(static_cast<ShowRequestCode>(wParam));
+        MenuContext context;
+        context.window = OwnerWindow();
+        HandleShowRequest(context, static_cast<ShowRequestCode>(wParam));
         return TRUE;
     }
 };

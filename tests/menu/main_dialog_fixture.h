@@ -1,12 +1,13 @@
 // The program's main dialog as the menu code meets it: a window that hands WM_HOTKEY to the
 // program's hotkey handler and runs one script step each time a menu it owns waits for input,
-// with the settings record and the MainWindow record pointing at it.
+// with the settings record pointing at it and a stand-in for the program's main window that
+// shows the menus of the tree a test hands it.
 #pragma once
 
 #include "app/base/display_scale.h"
 #include "app/base/settings.h"
 #include "app/hotkeys.h"
-#include "app/main_window.h"
+#include "app/show_menu.h"
 #include "platform/controls/tree_view.h"
 #include "platform/gdi/picture.h"
 #include "platform/kernel/journal.h"
@@ -14,6 +15,7 @@
 #include "platform/menus/menus.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
+#include "skin/skin_style.h"
 #include "tests/menu/menu_test_support.h"
 #include "tests/support/shots.h"
 
@@ -38,11 +40,30 @@ inline DialogScript& Script() {
     return script;
 }
 
+// What the program's main window gives the parts that show its menus: the dialog, the tree
+// a test sets, two skins and the dialog's hotkeys.
+struct MainStandIn {
+    HWND hwnd = nullptr;
+    MenuTree* menuTree = nullptr;
+    SkinStyle skins[2];
+    DialogHotkeys hotkeys;
+
+    MenuContext Menus() { return MenuContext{hwnd, menuTree, skins, nullptr, &hotkeys}; }
+};
+
+// The stand-in of the dialog shown now, for its procedure.
+inline MainStandIn*& DialogMain() {
+    static MainStandIn* main = nullptr;
+    return main;
+}
+
 inline LRESULT MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_HOTKEY:
-        HandleHotkey(static_cast<int>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)),
-                     HIWORD(static_cast<DWORD_PTR>(lParam)));
+        if (MainStandIn* main = DialogMain())
+            HandleHotkey(main->Menus(), nullptr, static_cast<int>(wParam),
+                         LOWORD(static_cast<DWORD_PTR>(lParam)),
+                         HIWORD(static_cast<DWORD_PTR>(lParam)));
         return 0;
     case WM_NOTIFY: {
         // The nodes of a tree view the dialog holds own their items.
@@ -113,9 +134,11 @@ protected:
                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(dialog, nullptr);
         SetForegroundWindow(dialog);
-        main = std::make_unique<MainWindow>();
+        ComputeDisplayScale();
+        main = std::make_unique<MainStandIn>();
         main->hwnd = dialog;
-        SetCurrentMainWindow(main.get());
+        main->hotkeys.Attach(dialog);
+        DialogMain() = main.get();
         settings = std::make_unique<Settings>(dialog);
         settings->Enabled = 0;
         settings->Enabled2 = 0;
@@ -131,7 +154,7 @@ protected:
         EXPECT_TRUE(Script().steps.empty()) << "script steps left over";
         EXPECT_TRUE(menus::OpenMenus().empty());
         SetCurrentSettings(nullptr);
-        SetCurrentMainWindow(nullptr);
+        DialogMain() = nullptr;
         DestroyWindow(dialog);
         Pump();
         window::SetScreen(240, 320, 96);
@@ -174,8 +197,13 @@ protected:
         }
     }
 
+    // As the main window shows a menu of main->menuTree, and takes and gives back its hotkeys.
+    void ShowMenu(bool overToday, MenuIndex menu) { ::ShowMenu(main->Menus(), overToday, menu); }
+    void RegisterHotkeys() { ::RegisterHotkeys(dialog); }
+    void UnregisterHotkeys() { ::UnregisterHotkeys(dialog); }
+
     HWND dialog = nullptr;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MainStandIn> main;
     std::unique_ptr<Settings> settings;
 };
 
