@@ -22,6 +22,8 @@ HTREEITEM MemoryMenuNodes::InsertNode(HTREEITEM parent, HTREEITEM insertAfter, c
     node->text = text ? text : u"";
     node->image = image;
     node->item = item;
+    if (item)
+        item->image = image;
 
     Node* before = nullptr; // the sibling the new node follows, or null for the first place
     if (insertAfter == TVI_FIRST)
@@ -106,8 +108,11 @@ MenuItem* MemoryMenuNodes::ItemOf(HTREEITEM node) const {
 }
 
 void MemoryMenuNodes::SetItemOf(HTREEITEM node, MenuItem* item) {
-    if (node)
-        NodeOf(node)->item = item;
+    if (!node)
+        return;
+    NodeOf(node)->item = item;
+    if (item)
+        item->image = NodeOf(node)->image;
 }
 
 int MemoryMenuNodes::ImageOf(HTREEITEM node) const {
@@ -115,8 +120,11 @@ int MemoryMenuNodes::ImageOf(HTREEITEM node) const {
 }
 
 void MemoryMenuNodes::SetImage(HTREEITEM node, int image) {
-    if (node)
-        NodeOf(node)->image = image;
+    if (!node)
+        return;
+    NodeOf(node)->image = image;
+    if (MenuItem* item = NodeOf(node)->item)
+        item->image = image;
 }
 
 int MemoryMenuNodes::TextOf(HTREEITEM node, WCHAR* buffer, int capacity) const {

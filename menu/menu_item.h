@@ -5,6 +5,9 @@
 #include "app/util/wide_string.h"
 #include "platform/window/window.h"
 
+#include <memory>
+#include <unordered_set>
+
 // Stored as a signed 32-bit value; a file may hold any value, which is kept as read and treated
 // like Command wherever the kind is turned into menu flags.
 enum class MenuItemKind : LONG { Command = 0, Popup = 1, Separator = 2 };
@@ -47,4 +50,12 @@ public:
     BYTE flags = 0;
     // The pop-up menu built for this item; owned by the item while it is a pop-up.
     HMENU submenu = nullptr;
+    // The picture of the entry, an index into the icon cache's image list, as its node shows it;
+    // the nodes keep it in step, and the owner-drawn renderer draws it.
+    int image = 0;
+
+private:
+    // The live items of the program that made this one, which this item leaves when destroyed
+    // (see IsLiveMenuItem). Shared, since an item may outlive the simulated process that made it.
+    std::shared_ptr<std::unordered_set<const MenuItem*>> live_;
 };

@@ -2,6 +2,8 @@
 // bits the owner-drawn renderer reads, released, and tracked above the soft key.
 #include "menu/menu_tree.h"
 
+#include "menu/popup_item_data.h"
+
 #include "app/base/display_scale.h"
 #include "app/base/settings.h"
 #include "app/util/util.h"
@@ -12,9 +14,6 @@
 
 namespace {
 
-// Owner-drawn entries that are not tree nodes carry these item data values.
-constexpr ULONG_PTR kSeparatorData = 0x800;
-
 UINT FlagsOfKind(MenuItemKind kind) {
     switch (kind) {
     case MenuItemKind::Popup:
@@ -24,11 +23,6 @@ UINT FlagsOfKind(MenuItemKind kind) {
     default:
         return MF_STRING;
     }
-}
-
-// 2 x menuIndex + topLevel: what an owner-drawn "More" entry or separator tells the renderer.
-ULONG_PTR MenuBits(const MenuItem& item) {
-    return 2 * static_cast<ULONG_PTR>(item.BuiltMenu()) + (item.IsTopLevel() ? 1 : 0);
 }
 
 LPCWSTR AsItemData(ULONG_PTR data) {
@@ -89,7 +83,7 @@ private:
             return;
         item->Stamp(index_, IsRoot(entry.hParent));
         if (entry.size <= 1) {
-            AppendLeaf(entry.hItem, *item, parentMenu);
+            AppendLeaf(*item, parentMenu);
             return;
         }
         HMENU submenu = CreatePopupMenu();
@@ -99,14 +93,14 @@ private:
             const auto id = reinterpret_cast<UINT_PTR>(submenu);
             if (ownerDraw_)
                 AppendMenuW(parentMenu, MF_POPUP | MF_OWNERDRAW, id,
-                            AsItemData(reinterpret_cast<ULONG_PTR>(entry.hItem)));
+                            AsItemData(EntryItemData(*item)));
             else
                 AppendMenuW(parentMenu, MF_POPUP, id, item->caption.Text());
         }
         levels_.push_back(Level{at + 1, at + entry.size, submenu, item});
     }
 
-    void AppendLeaf(HTREEITEM node, const MenuItem& item, HMENU menu) {
+    void AppendLeaf(const MenuItem& item, HMENU menu) {
         if (!menu)
             return;
         const auto id = reinterpret_cast<UINT_PTR>(&item);
@@ -121,11 +115,10 @@ private:
         }
         if (item.kind == MenuItemKind::Separator) {
             AppendMenuW(menu, MF_SEPARATOR | MF_OWNERDRAW, id,
-                        AsItemData(kSeparatorData + 2 * static_cast<ULONG_PTR>(index_) +
-                                   (item.IsTopLevel() ? 1 : 0)));
+                        AsItemData(SeparatorItemData(index_, item.IsTopLevel())));
             return;
         }
-        AppendMenuW(menu, flags | MF_OWNERDRAW, id, AsItemData(reinterpret_cast<ULONG_PTR>(node)));
+        AppendMenuW(menu, flags | MF_OWNERDRAW, id, AsItemData(EntryItemData(item)));
     }
 
     // Places the next child of the innermost level, or closes that level.
@@ -166,8 +159,9 @@ private:
         HMENU page = CreatePopupMenu();
         const auto id = reinterpret_cast<UINT_PTR>(page);
         if (ownerDraw_)
-            AppendMenuW(level.current, MF_POPUP | MF_OWNERDRAW, id,
-                        AsItemData(MenuBits(*level.last)));
+            AppendMenuW(
+                level.current, MF_POPUP | MF_OWNERDRAW, id,
+                AsItemData(MoreItemData(level.last->BuiltMenu(), level.last->IsTopLevel())));
         else
             AppendMenuW(level.current, MF_POPUP, id, more_);
         // The "0" key reaches "More" when the page's tenth row no longer answers to it.

@@ -16,6 +16,8 @@ HTREEITEM TreeViewMenuNodes::InsertNode(HTREEITEM parent, HTREEITEM insertAfter,
     insert.item.iImage = image;
     insert.item.iSelectedImage = image;
     insert.item.lParam = reinterpret_cast<LPARAM>(item);
+    if (item)
+        item->image = image;
     HTREEITEM node = TreeView_InsertItem(tree_, &insert);
     // A node the control refused never owned the item.
     if (!node)
@@ -49,6 +51,8 @@ void TreeViewMenuNodes::SetItemOf(HTREEITEM node, MenuItem* menuItem) {
     item.hItem = node;
     item.lParam = reinterpret_cast<LPARAM>(menuItem);
     TreeView_SetItem(tree_, &item);
+    if (menuItem)
+        menuItem->image = ImageOf(node);
 }
 
 int TreeViewMenuNodes::ImageOf(HTREEITEM node) const {
@@ -65,6 +69,8 @@ void TreeViewMenuNodes::SetImage(HTREEITEM node, int image) {
     item.iImage = image;
     item.iSelectedImage = image;
     TreeView_SetItem(tree_, &item);
+    if (MenuItem* carried = ItemOf(node))
+        carried->image = image;
 }
 
 int TreeViewMenuNodes::TextOf(HTREEITEM node, WCHAR* buffer, int capacity) const {

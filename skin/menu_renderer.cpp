@@ -142,38 +142,10 @@ int CaptionWidth(const MenuItem* item) {
 
 } // namespace
 
-DecodedItemData DecodeItemData(HWND tree, ULONG_PTR itemData) {
-    DecodedItemData decoded;
-    if (itemData <= kMoreItemData + 3) {
-        decoded.kind = MenuEntryKind::More;
-        decoded.menuIndex = static_cast<int>(itemData >> 1);
-        decoded.topLevel = (itemData & 1) != 0;
-        return decoded;
-    }
-    if (itemData >= kSeparatorItemData && itemData <= kSeparatorItemData + 3) {
-        decoded.kind = MenuEntryKind::Separator;
-        decoded.menuIndex = static_cast<int>((itemData - kSeparatorItemData) >> 1);
-        decoded.topLevel = ((itemData - kSeparatorItemData) & 1) != 0;
-        return decoded;
-    }
-    TVITEMW node{};
-    node.mask = TVIF_IMAGE | TVIF_PARAM | TVIF_HANDLE;
-    node.hItem = reinterpret_cast<HTREEITEM>(itemData);
-    if (!tree || !TreeView_GetItem(tree, &node))
-        return decoded;
-    decoded.image = node.iImage;
-    decoded.item = reinterpret_cast<MenuItem*>(node.lParam);
-    if (decoded.item) {
-        decoded.menuIndex = static_cast<int>(decoded.item->BuiltMenu());
-        decoded.topLevel = decoded.item->IsTopLevel();
-    }
-    return decoded;
-}
-
-BOOL MeasureMenuItem(const SkinStyle styles[2], HWND tree, MEASUREITEMSTRUCT* measure) {
+BOOL MeasureMenuItem(const SkinStyle styles[2], HWND, MEASUREITEMSTRUCT* measure) {
     if (!measure || measure->CtlType != ODT_MENU)
         return FALSE;
-    const DecodedItemData decoded = DecodeItemData(tree, measure->itemData);
+    const DecodedItemData decoded = DecodeItemData(measure->itemData);
     switch (decoded.kind) {
     case MenuEntryKind::More:
         measure->itemHeight = static_cast<UINT>(px(20));
@@ -194,11 +166,11 @@ BOOL MeasureMenuItem(const SkinStyle styles[2], HWND tree, MEASUREITEMSTRUCT* me
     return TRUE;
 }
 
-BOOL DrawMenuItem(SkinStyle styles[2], MenuSize& currentMenuSize, HWND tree, HIMAGELIST icons,
+BOOL DrawMenuItem(SkinStyle styles[2], MenuSize& currentMenuSize, HWND, HIMAGELIST icons,
                   const DRAWITEMSTRUCT* draw) {
     if (!draw || draw->CtlType != ODT_MENU)
         return FALSE;
-    const DecodedItemData decoded = DecodeItemData(tree, draw->itemData);
+    const DecodedItemData decoded = DecodeItemData(draw->itemData);
     SkinStyle& style = styles[decoded.menuIndex == 0 ? 0 : 1];
     UpdateMenuSize(style, currentMenuSize, *draw);
 
@@ -343,7 +315,7 @@ void DrawItemContent(HDC dc, RECT content, const WCHAR* caption, int icon, int n
     DrawTextW(dc, caption, -1, &content, DT_VCENTER);
 }
 
-LRESULT MenuCharToItem(HWND tree, WCHAR c, UINT flags, HMENU menu) {
+LRESULT MenuCharToItem(HWND, WCHAR c, UINT flags, HMENU menu) {
     if (!menu || !(flags & MF_POPUP))
         return 0;
     const int key = c == u'0' ? 10 : static_cast<int>(c) - u'0';
@@ -353,7 +325,7 @@ LRESULT MenuCharToItem(HWND tree, WCHAR c, UINT flags, HMENU menu) {
         info.fMask = MIIM_DATA;
         if (!GetMenuItemInfoW(menu, position, TRUE, &info))
             return 0;
-        const DecodedItemData decoded = DecodeItemData(tree, info.dwItemData);
+        const DecodedItemData decoded = DecodeItemData(info.dwItemData);
         bool matches = false;
         switch (decoded.kind) {
         case MenuEntryKind::Separator:

@@ -17,39 +17,21 @@
 //   }
 //
 // with skinStyles the main window's two styles indexed by MenuIndex, currentMenuSize its size of
-// the menu drawn last, tree the menu tree's tree-view control (the owner-drawn entries carry its
-// node handles as item data) and the icon cache's image list for the icons. Before a soft-key
+// the menu drawn last and the icon cache's image list for the icons. The entries are reached
+// through their item data alone (menu/popup_item_data.h); tree, the menu tree's tree-view
+// control, is not read. Before a soft-key
 // menu is shown, the main window calls ClearMenuSizes on that menu's style.
 #pragma once
 
 #include "menu/menu_item.h"
+#include "menu/popup_item_data.h"
 #include "platform/controls/tree_view.h"
 #include "platform/gdi/image_list.h"
 #include "platform/menus/menus.h"
 #include "skin/skin_style.h"
 
-// Item data of the entries that carry no tree node: a page's "More" entry is 0 to 3 and a
-// separator 0x800 to 0x803, each 2 x menu index + top-level flag above its base.
-constexpr ULONG_PTR kMoreItemData = 0;
-constexpr ULONG_PTR kSeparatorItemData = 0x800;
-
 // The icon of the "More" entry in the icon cache's image list: the folder.
 constexpr int kMoreIcon = 1;
-
-enum class MenuEntryKind { More, Separator, Item };
-
-// What an owner-drawn entry's item data stands for.
-struct DecodedItemData {
-    MenuEntryKind kind = MenuEntryKind::Item;
-    int menuIndex = 0; // 0 the right soft-key menu, 1 the left one
-    bool topLevel = false;
-    // Items only: the node's icon and its MenuItem, null when the node carries none (or is no
-    // longer a node of the tree).
-    int image = 0;
-    MenuItem* item = nullptr;
-};
-
-DecodedItemData DecodeItemData(HWND tree, ULONG_PTR itemData);
 
 // Sets the entry's height and, for items, its width: the caption's width in the screen's font,
 // the small icon, the margin of the item's level and the gaps between them. Returns TRUE, or

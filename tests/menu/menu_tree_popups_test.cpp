@@ -3,6 +3,7 @@
 #include "app/show_menu.h"
 #include "menu/execute_item.h"
 #include "menu/menu_tree.h"
+#include "menu/popup_item_data.h"
 #include "platform/kernel/journal.h"
 #include "platform/menus/menus.h"
 #include "tests/menu/main_dialog_fixture.h"
@@ -256,7 +257,8 @@ TEST_F(MenuBuilderTest, OwnerDrawnEntriesCarryWhatTheRendererTellsApart) {
         }
         return list;
     };
-    auto node = [](HTREEITEM handle) { return reinterpret_cast<ULONG_PTR>(handle); };
+    // An entry's item data names its node's item.
+    auto node = [&](HTREEITEM handle) { return EntryItemData(*tree->ItemOfNode(handle)); };
 
     // Page 1 of the left menu's top level: A (row 1), the separator, P (row 2) and "More",
     // which comes before the empty pop-up E since the page is full.
@@ -284,9 +286,14 @@ TEST_F(MenuBuilderTest, OwnerDrawnEntriesCarryWhatTheRendererTellsApart) {
     ASSERT_EQ(inner.size(), 4u);
     EXPECT_EQ(inner[1].data, 0x802u);
     EXPECT_EQ(inner[3].data, 2u);
-    // No item data can be mistaken for a node.
-    for (HTREEITEM each : {a, separator, p, empty})
+    // No item data can be mistaken for an entry.
+    for (HTREEITEM each : {a, separator, p, empty}) {
         EXPECT_GT(node(each), 0x803u);
+        EXPECT_EQ(DecodeItemData(node(each)).item, tree->ItemOfNode(each));
+    }
+    // The picture the renderer draws follows the node's, as the icon pass changes it.
+    nodes.SetImage(a, 7);
+    EXPECT_EQ(DecodeItemData(node(a)).image, 7);
 }
 
 TEST_F(MenuBuilderTest, EachBuildReleasesTheLastAndRederivesKinds) {

@@ -505,16 +505,24 @@ TEST_F(RendererFixture, ItemDataTellsMoreEntriesSeparatorsAndNodesApart) {
         {0x804, MenuEntryKind::Item, 0, false},
     };
     for (const auto& c : cases) {
-        const DecodedItemData decoded = DecodeItemData(tree, c.data);
+        const DecodedItemData decoded = DecodeItemData(c.data);
         EXPECT_EQ(decoded.kind, c.kind) << c.data;
         EXPECT_EQ(decoded.menuIndex, c.menuIndex) << c.data;
         EXPECT_EQ(decoded.topLevel, c.topLevel) << c.data;
     }
-    const DecodedItemData decoded = DecodeItemData(tree, Data(node));
+    const DecodedItemData decoded = DecodeItemData(Data(node));
     EXPECT_EQ(decoded.image, 3);
     ASSERT_NE(decoded.item, nullptr);
     EXPECT_EQ(WideStr(decoded.item->caption.Text()), u"Mail");
-    EXPECT_EQ(DecodeItemData(tree, 4).item, nullptr);
+    EXPECT_EQ(DecodeItemData(4).item, nullptr);
+
+    // The data of an entry whose item was destroyed since names nothing.
+    auto gone = std::make_unique<MenuItem>(u"Gone", u"", u"", MenuItemKind::Command);
+    const ULONG_PTR goneData = EntryItemData(*gone);
+    EXPECT_EQ(DecodeItemData(goneData).item, gone.get());
+    gone.reset();
+    EXPECT_EQ(DecodeItemData(goneData).kind, MenuEntryKind::Item);
+    EXPECT_EQ(DecodeItemData(goneData).item, nullptr);
 }
 
 TEST_F(RendererFixture, DigitKeysChooseTheEntryOfTheirRow) {

@@ -112,8 +112,12 @@ protected:
         return AddNode(caption, icon, item.release());
     }
     HTREEITEM AddNode(const char16_t* text, int icon, MenuItem* item) {
-        if (item)
+        if (item) {
+            // The picture the renderer draws is the item's, which the menu's nodes keep equal to
+            // the node's.
+            item->image = icon;
             items.emplace_back(item);
+        }
         TVINSERTSTRUCTW insert{};
         insert.hParent = TVI_ROOT;
         insert.hInsertAfter = TVI_LAST;
@@ -123,7 +127,16 @@ protected:
         insert.item.lParam = reinterpret_cast<LPARAM>(item);
         return TreeView_InsertItem(tree, &insert);
     }
-    static ULONG_PTR Data(HTREEITEM node) { return reinterpret_cast<ULONG_PTR>(node); }
+    // The item data the menu builder gives node's entry: its item's, or for a node without an
+    // item a value that names no live item.
+    ULONG_PTR Data(HTREEITEM node) const {
+        TVITEMW item{};
+        item.mask = TVIF_PARAM | TVIF_HANDLE;
+        item.hItem = node;
+        TreeView_GetItem(tree, &item);
+        const auto* carried = reinterpret_cast<const MenuItem*>(item.lParam);
+        return carried ? EntryItemData(*carried) : reinterpret_cast<ULONG_PTR>(node);
+    }
 
     // A picture of width x height whose pixel (x, y) is colour(x, y), given to slot k of style.
     static void SetPicture(SkinStyle& style, int k, int width, int height,
