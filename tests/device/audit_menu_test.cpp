@@ -3,6 +3,7 @@
 // that is there but cannot be read, and a menu asked for while another one is open.
 #include "tests/device/menu_outline.h"
 #include "tests/support/device_run.h"
+#include "tests/support/journal_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,17 @@ TEST(AuditMenuTest, AnUnreadableMenuFileIsToldOfAtStartAndKept) {
         EXPECT_NE(run.out.find("text=\"Talvo Editor\""), std::string::npos) << run.out;
 
         const std::string journal = device.Journal();
-        const std::string notice = "\"event\":\"message.box\",\"caption\":\"Warning\",\"text\":"
-                                   "\"The menu file \\\\Program Files\\\\Talvo\\\\default.menu "
-                                   "could not be read, so the default menu is shown in its place. "
-                                   "The file was left as it is.\",\"buttons\":\"ok\"";
-        const auto at = journal.find(notice);
-        EXPECT_NE(at, std::string::npos) << journal;
-        // Only the right menu's file is named: the left one was read.
-        EXPECT_EQ(journal.find("\"event\":\"message.box\"", at + 1), std::string::npos) << journal;
+        // One notice, and it names only the right menu's file: the left one was read.
+        const testing_support::JournalEvents notices =
+            testing_support::Events(testing_support::ParseJournal(journal), "message.box");
+        ASSERT_EQ(notices.size(), 1u) << journal;
+        EXPECT_TRUE(testing_support::HasFields(
+            notices[0], {{"caption", "Warning"},
+                         {"text", R"(The menu file \Program Files\Talvo\default.menu could not be )"
+                                  "read, so the default menu is shown in its place. The file was "
+                                  "left as it is."},
+                         {"buttons", "ok"}}))
+            << notices[0];
 
         if (std::filesystem::is_directory(file)) {
             EXPECT_EQ(ReadHostFile(file / "keep"), "kept");

@@ -3,6 +3,7 @@
 // step the toolkit folder says what was written.
 #include "tests/device/menu_outline.h"
 #include "tests/support/device_run.h"
+#include "tests/support/journal_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -129,20 +130,6 @@ std::string InsertKind(int index) {
     return keys + "press action\nwait 300\n";
 }
 
-// The position of each needle in haystack, in order, each searched from the one before.
-bool InOrder(const std::string& haystack, const std::vector<std::string>& needles) {
-    std::size_t at = 0;
-    for (const std::string& needle : needles) {
-        at = haystack.find(needle, at);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "missing in order: " << needle;
-            return false;
-        }
-        at += needle.size();
-    }
-    return true;
-}
-
 TEST_F(BatchScenario, MakesCopiesEditsAndDeletesABatch) {
     // A new batch: a Run step typed into the path box, a Sleep step, a Beep (its OK ends the step
     // dialog at once), then the name.
@@ -233,13 +220,16 @@ TEST_F(BatchScenario, MakesABatchOfEveryKindPutsItIntoTheMenuAndRunsIt) {
     run = device.Run("wait 1000\npress softright\nwait 300\npress up\npress action\nwait 1500\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string journal = device.Journal().substr(before);
-    EXPECT_TRUE(InOrder(
-        journal, {"\"process.start\",\"pid\"", "\"image\":\"\\\\Windows\\\\calc.exe\"",
-                  "\"vk\":193,\"scan\":193,\"flags\":4", "\"vk\":193,\"scan\":193,\"flags\":6",
-                  "\"vk\":65,\"scan\":65,\"flags\":4", "\"vk\":65,\"scan\":65,\"flags\":6",
-                  "\"event\":\"file.copy\",\"from\":\"\\\\My Documents\\\\Welcome.txt\"",
-                  "\"event\":\"file.delete\",\"path\":\"\\\\My Documents\\\\Copy.txt\"",
-                  "\"event\":\"beep\""}))
+    EXPECT_TRUE(
+        testing_support::EventsInOrder(testing_support::ParseJournal(journal),
+                                       {{"process.start", {{"image", R"(\Windows\calc.exe)"}}},
+                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 4}}},
+                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 6}}},
+                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 4}}},
+                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 6}}},
+                                        {"file.copy", {{"from", R"(\My Documents\Welcome.txt)"}}},
+                                        {"file.delete", {{"path", R"(\My Documents\Copy.txt)"}}},
+                                        {"beep"}}))
         << journal;
     EXPECT_FALSE(std::filesystem::exists(device.Folder() / "fs/My Documents/Copy.txt"));
 }

@@ -15,6 +15,7 @@
 #include "tests/support/bind_mount.h"
 #include "tests/support/device_run.h"
 #include "tests/support/full_store.h"
+#include "tests/support/journal_reader.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -80,10 +81,7 @@ std::string Torn(const Snapshot& old, const Snapshot& fresh, const Snapshot& aft
 }
 
 bool JournalTellsAFailedWrite() {
-    for (const std::string& line : journal::Recent())
-        if (line.find("\"event\":\"storage.write_failed\"") != std::string::npos)
-            return true;
-    return false;
+    return !testing_support::Events(journal::Recent(), "storage.write_failed").empty();
 }
 
 // One operation on a booted device: prepare sets up the old state, act is what must be atomic.
@@ -311,13 +309,9 @@ TEST_F(FaultInjection, AFirstBootThatFailsAnywhereIsFinishedAtTheNextBoot) {
 // The texts of the message boxes a device's journal tells of, in order.
 std::vector<std::string> NoticesIn(const std::string& journal) {
     std::vector<std::string> texts;
-    const std::string event = "\"event\":\"message.box\"";
-    const std::string field = "\"text\":\"";
-    for (std::size_t at = journal.find(event); at != std::string::npos;
-         at = journal.find(event, at + 1)) {
-        const std::size_t start = journal.find(field, at) + field.size();
-        texts.push_back(journal.substr(start, journal.find('"', start) - start));
-    }
+    for (const testing_support::JournalEvent& event :
+         testing_support::Events(testing_support::ParseJournal(journal), "message.box"))
+        texts.push_back(testing_support::TextField(event, "text"));
     return texts;
 }
 

@@ -1,6 +1,7 @@
 // The two host programs side by side: one version, a wrong command line told with its usage, and
 // a menu and a batch written on the PC with talvo-menu that the device then runs.
 #include "tests/support/device_run.h"
+#include "tests/support/journal_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -47,19 +48,6 @@ TEST(HostToolsTest, AWrongDeviceCommandLineIsToldThenItsUsage) {
         << run.err;
 }
 
-bool Follow(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        at = text.find(part, at);
-        if (at == std::string::npos) {
-            ADD_FAILURE() << "missing in order: " << part;
-            return false;
-        }
-        at += part.size();
-    }
-    return true;
-}
-
 // A batch and a menu written as text on the PC and built with talvo-menu: the menu's entry runs
 // the batch on the device, each step as its line says.
 TEST(HostToolsTest, ABatchBuiltOnThePcRunsOnTheDevice) {
@@ -94,13 +82,16 @@ TEST(HostToolsTest, ABatchBuiltOnThePcRunsOnTheDevice) {
         device.Run("wait 1000\npress softright\nwait 300\npress up\npress action\nwait 1500\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string journal = device.Journal().substr(before);
-    EXPECT_TRUE(Follow(
-        journal, {"\"image\":\"\\\\Windows\\\\calc.exe\"", "\"vk\":193,\"scan\":193,\"flags\":4",
-                  "\"vk\":193,\"scan\":193,\"flags\":6", "\"vk\":65,\"scan\":65,\"flags\":4",
-                  "\"vk\":65,\"scan\":65,\"flags\":6",
-                  "\"event\":\"file.copy\",\"from\":\"\\\\My Documents\\\\Welcome.txt\"",
-                  "\"event\":\"file.delete\",\"path\":\"\\\\My Documents\\\\Copy.txt\"",
-                  "\"event\":\"beep\""}))
+    EXPECT_TRUE(
+        testing_support::EventsInOrder(testing_support::ParseJournal(journal),
+                                       {{"process.start", {{"image", R"(\Windows\calc.exe)"}}},
+                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 4}}},
+                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 6}}},
+                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 4}}},
+                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 6}}},
+                                        {"file.copy", {{"from", R"(\My Documents\Welcome.txt)"}}},
+                                        {"file.delete", {{"path", R"(\My Documents\Copy.txt)"}}},
+                                        {"beep"}}))
         << journal;
 }
 

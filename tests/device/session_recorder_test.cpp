@@ -6,6 +6,7 @@
 #include "device/session_recorder.h"
 #include "platform/gdi/picture.h"
 #include "tests/support/device_run.h"
+#include "tests/support/journal_reader.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -161,8 +162,8 @@ TEST(SessionRecorderTest, ARecordingReplaysWithItsHeadersCommandAndOnlyOnTheDevi
     start.folder = replay.Host();
     const testing_support::ProgramRun run = testing_support::RunProgram(start);
     ASSERT_EQ(run.exitCode, 0) << run.err << recording;
-    EXPECT_NE(replay.Journal().find("\"event\":\"app.open\",\"app\":\"contacts\""),
-              std::string::npos)
+    EXPECT_TRUE(testing_support::HasEvent(testing_support::ParseJournal(replay.Journal()),
+                                          "app.open", {{"app", "contacts"}}))
         << replay.Journal();
     const auto shot = gdi::DecodePicture(ReadHostFile(replay.HostFile("replayed.png")), nullptr);
     ASSERT_TRUE(shot);
@@ -192,7 +193,8 @@ TEST(SessionRecorderTest, ARecordingReplaysWithItsHeadersCommandAndOnlyOnTheDevi
         EXPECT_EQ(wrong.exitCode, 2) << wrong.err;
         EXPECT_NE(wrong.err.find(c.says), std::string::npos) << wrong.err;
         EXPECT_EQ(wrong.err.find(c.lacks), std::string::npos) << wrong.err;
-        EXPECT_EQ(elsewhere.Journal().find("\"app\":\"contacts\""), std::string::npos)
+        EXPECT_FALSE(testing_support::HasEvent(testing_support::ParseJournal(elsewhere.Journal()),
+                                               "app.open", {{"app", "contacts"}}))
             << "nothing after the device line runs";
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/gdi/picture.h"
 #include "tests/device/device_window.h"
 #include "tests/support/device_run.h"
+#include "tests/support/journal_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,18 @@ TEST(TalvoDeviceTest, AHeadlessScriptOpensContactsFromTheRightSoftKey) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("window class=\"DesktopExplorerWindow\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("window class=\"Tray\" title=\"Tray\""), std::string::npos) << run.out;
+    // Every line is one JSON object (the reader fails the test on one that is not), with its time
+    // and its event.
     const std::string journal = device.Journal();
-    const auto execute = journal.find(
-        "\"event\":\"shell.execute\",\"file\":\"\\\\Windows\\\\Start Menu\\\\Contacts.lnk\"");
-    const auto opened = journal.find("\"event\":\"app.open\",\"app\":\"contacts\"");
-    ASSERT_NE(execute, std::string::npos) << journal;
-    ASSERT_NE(opened, std::string::npos) << journal;
-    EXPECT_LT(execute, opened);
-    // Every line is one JSON object.
-    std::istringstream lines(journal);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_TRUE(line.starts_with("{\"t\":") && line.ends_with("}")) << line;
+    const testing_support::JournalEvents events = testing_support::ParseJournal(journal);
+    for (const testing_support::JournalEvent& event : events)
+        EXPECT_TRUE(event.contains("t") && event["t"].is_number_integer() &&
+                    event.contains("event") && event["event"].is_string())
+            << event;
+    EXPECT_TRUE(testing_support::EventsInOrder(
+        events, {{"shell.execute", {{"file", R"(\Windows\Start Menu\Contacts.lnk)"}}},
+                 {"app.open", {{"app", "contacts"}}}}))
+        << journal;
 }
 
 TEST(TalvoDeviceTest, TheRightSoftKeyPopsUpTheLaunchersMenuAboveIt) {
@@ -65,8 +67,11 @@ TEST(TalvoDeviceTest, TheRightSoftKeyPopsUpTheLaunchersMenuAboveIt) {
     EXPECT_NE(run.out.find("Contacts"), std::string::npos) << run.out;
     const std::string journal = device.Journal();
     // The soft key started a second instance, which handed its request over and ended.
-    EXPECT_NE(journal.find("\"cmdline\":\"-showmenu\""), std::string::npos) << journal;
-    EXPECT_NE(journal.find("\"cmdline\":\"-showmenul\""), std::string::npos) << journal;
+    const testing_support::JournalEvents events = testing_support::ParseJournal(journal);
+    EXPECT_TRUE(testing_support::HasEvent(events, "process.start", {{"cmdline", "-showmenu"}}))
+        << journal;
+    EXPECT_TRUE(testing_support::HasEvent(events, "process.start", {{"cmdline", "-showmenul"}}))
+        << journal;
 }
 
 TEST(TalvoDeviceTest, AScriptErrorExitsWithTwoAndTheLineBeforeAnythingRuns) {

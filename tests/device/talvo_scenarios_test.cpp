@@ -3,6 +3,7 @@
 // and its journal.
 #include "platform/gdi/picture.h"
 #include "tests/support/device_run.h"
+#include "tests/support/journal_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,16 @@
 
 namespace {
 
+using testing_support::JournalEvent;
+using testing_support::JournalEvents;
 using testing_support::ProgramRun;
 using testing_support::ReadHostFile;
 using testing_support::TalvoDevice;
 
-// Device paths as the journal and the registry file write them, with backslashes doubled.
+// Device paths as the dumps and the registry file write them, with backslashes doubled.
 constexpr std::string_view kProgram = R"(\\Program Files\\Talvo\\talvo.exe)";
+// The same path as the device spells it, as the journal's fields read.
+constexpr std::string_view kProgramPath = R"(\Program Files\Talvo\talvo.exe)";
 
 // Settings under the launcher's registry key. Plain menus show their captions in `dump menu`.
 constexpr std::string_view kPlainMenus = "\"OwnerDrawEnabled\"=dword:00000000\n"
@@ -125,30 +130,21 @@ std::vector<std::string> Dumps(const std::string& out) {
     return dumps;
 }
 
-// The journal's lines of one event.
-std::vector<std::string> Events(const std::string& journal, std::string_view event) {
-    std::vector<std::string> found;
-    const std::string key = "\"event\":\"" + std::string(event) + "\"";
-    for (const std::string& line : FileLines(journal))
-        if (Contains(line, key))
-            found.push_back(line);
-    return found;
+// The journal's events of one name, from the journal file's text.
+JournalEvents Events(const std::string& journal, std::string_view event) {
+    return testing_support::Events(testing_support::ParseJournal(journal), event);
 }
 
-long Field(const std::string& line, std::string_view name) {
-    const std::regex pattern("\"" + std::string(name) + "\":(-?[0-9]+)");
-    std::smatch match;
-    if (!std::regex_search(line, match, pattern))
-        return -1;
-    return std::stol(match[1]);
+long long Field(const JournalEvent& event, std::string_view name) {
+    return testing_support::NumberField(event, name);
 }
 
 // The journal's key events as "vk/flags", in order.
 std::vector<std::string> Keys(const std::string& journal) {
     std::vector<std::string> keys;
-    for (const std::string& line : Events(journal, "keybd"))
-        keys.push_back(std::to_string(Field(line, "vk")) + "/" +
-                       std::to_string(Field(line, "flags")));
+    for (const JournalEvent& event : Events(journal, "keybd"))
+        keys.push_back(std::to_string(Field(event, "vk")) + "/" +
+                       std::to_string(Field(event, "flags")));
     return keys;
 }
 
@@ -159,16 +155,16 @@ std::size_t CountOf(const std::vector<std::string>& items, std::string_view item
 // Every start of the launcher after the first one hands its request to the running instance
 // and ends at once, with 0; the first one runs to the end of the script.
 void ExpectLaterStartsEndAtOnce(const std::string& journal, std::size_t laterStarts) {
-    std::vector<std::string> starts;
-    for (const std::string& line : Events(journal, "process.start"))
-        if (Contains(line, "\"image\":\"" + std::string(kProgram) + "\""))
-            starts.push_back(line);
+    JournalEvents starts;
+    for (const JournalEvent& event : Events(journal, "process.start"))
+        if (testing_support::TextField(event, "image") == kProgramPath)
+            starts.push_back(event);
     ASSERT_EQ(starts.size(), laterStarts + 1) << journal;
-    const std::vector<std::string> lines = FileLines(journal);
+    const JournalEvents lines = testing_support::ParseJournal(journal);
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        const long pid = Field(starts[i], "pid");
-        const auto exit = std::find_if(lines.begin(), lines.end(), [pid](const std::string& line) {
-            return Contains(line, "\"event\":\"process.exit\"") && Field(line, "pid") == pid;
+        const long long pid = Field(starts[i], "pid");
+        const auto exit = std::find_if(lines.begin(), lines.end(), [pid](const JournalEvent& line) {
+            return testing_support::HasFields(line, {{"event", "process.exit"}, {"pid", pid}});
         });
         ASSERT_NE(exit, lines.end()) << "pid " << pid << " did not end\n" << journal;
         EXPECT_EQ(Field(*exit, "code"), 0) << *exit;
@@ -177,8 +173,8 @@ void ExpectLaterStartsEndAtOnce(const std::string& journal, std::size_t laterSta
             continue;
         }
         // The first instance ends only with the device: nothing but other ends follows.
-        EXPECT_TRUE(std::all_of(exit, lines.end(), [](const std::string& line) {
-            return Contains(line, "\"event\":\"process.exit\"");
+        EXPECT_TRUE(std::all_of(exit, lines.end(), [](const JournalEvent& line) {
+            return testing_support::TextField(line, "event") == "process.exit";
         })) << journal;
     }
 }
@@ -509,10 +505,12 @@ TEST(TalvoScenarioTest, SwitchingTheBacklightTwiceRestoresIt) {
     const std::string choose = "press softright\npress down\npress action\n" + kAfterMenu;
     const ProgramRun run = device.Run("wait 1000\n" + choose + choose);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> power = Events(device.Journal(), "power.set");
+    const JournalEvents power = Events(device.Journal(), "power.set");
     ASSERT_EQ(power.size(), 2u) << device.Journal();
-    EXPECT_TRUE(Contains(power[0], R"("device":"BKL1:","state":3)")) << power[0];
-    EXPECT_TRUE(Contains(power[1], R"("device":"BKL1:","state":0)")) << power[1];
+    EXPECT_TRUE(testing_support::HasFields(power[0], {{"device", "BKL1:"}, {"state", 3}}))
+        << power[0];
+    EXPECT_TRUE(testing_support::HasFields(power[1], {{"device", "BKL1:"}, {"state", 0}}))
+        << power[1];
 }
 
 // The launcher sleeps 25 s after a boot start before its icon work. The device clock must still
@@ -526,10 +524,10 @@ TEST(TalvoScenarioTest, ScriptWaitsKeepTheirTimeWhileTheLauncherSleepsAfterBoot)
                                       "wait 1000\n"
                                       "run \"\\Windows\\contacts.exe\"\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<long> times;
-    for (const std::string& line : Events(device.Journal(), "app.open"))
-        times.push_back(Field(line, "t"));
-    EXPECT_EQ(times, (std::vector<long>{1000, 2000, 3000})) << device.Journal();
+    std::vector<long long> times;
+    for (const JournalEvent& event : Events(device.Journal(), "app.open"))
+        times.push_back(Field(event, "t"));
+    EXPECT_EQ(times, (std::vector<long long>{1000, 2000, 3000})) << device.Journal();
 }
 
 TEST(TalvoScenarioTest, TheScriptsWriteMenuFilesInTheProgramsFormat) {

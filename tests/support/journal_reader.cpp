@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -87,6 +88,21 @@ std::size_t CountEvents(const JournalEvents& events, std::string_view event,
     for (const JournalEvent& one : events)
         count += TextField(one, "event") == event && HasFields(one, fields);
     return count;
+}
+
+bool EventsInOrder(const JournalEvents& events, const std::vector<ExpectedEvent>& expected) {
+    auto at = events.begin();
+    for (const ExpectedEvent& next : expected) {
+        at = std::find_if(at, events.end(), [&next](const JournalEvent& event) {
+            return TextField(event, "event") == next.event && HasFields(event, next.fields);
+        });
+        if (at == events.end()) {
+            ADD_FAILURE() << "missing in order: " << next.event << " " << next.fields.dump();
+            return false;
+        }
+        ++at;
+    }
+    return true;
 }
 
 std::string TextField(const JournalEvent& event, std::string_view name) {

@@ -40,6 +40,15 @@ bool HasEvent(const JournalEvents& events, std::string_view event,
 std::size_t CountEvents(const JournalEvents& events, std::string_view event,
                         const nlohmann::json& fields = nlohmann::json::object());
 
+// One event a test expects: its name and some of its fields.
+struct ExpectedEvent {
+    std::string event;
+    nlohmann::json fields = nlohmann::json::object();
+};
+// Whether the events hold the expected ones in that order, with others allowed between them.
+// The first one missing fails the test, naming it.
+bool EventsInOrder(const JournalEvents& events, const std::vector<ExpectedEvent>& expected);
+
 // A field's text, or "" when the event has no such text field.
 std::string TextField(const JournalEvent& event, std::string_view name);
 // A field's number, or -1 when the event has no such number field.
