@@ -37,15 +37,6 @@ public:
         return found == states_.end() ? nullptr : found->second;
     }
 
-    // The window's state, made from args by the first message that finds none.
-    template <class... Args> std::shared_ptr<State> FindOrCreate(HWND window, Args&&... args) {
-        if (auto state = Find(window))
-            return state;
-        auto state = std::make_shared<State>(std::forward<Args>(args)...);
-        std::lock_guard guard(lock_);
-        return states_.try_emplace(window, std::move(state)).first->second;
-    }
-
     // Called at WM_NCDESTROY.
     void Destroy(HWND window) {
         // Declared before the guard, so that a state freed here is freed after the lock is
