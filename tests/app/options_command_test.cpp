@@ -255,12 +255,17 @@ TEST_F(OptionsCommandTest, ASaveThatFailsIsToldAndTheOtherOptionsApplyAllTheSame
         CheckDlgButton(dialog, c.checkBox, c.checked);
         SetDlgItemTextW(dialog, IDC_OPTIONS_DELAY, c.delay);
         PostMessageW(dialog, WM_COMMAND, kOk, 0);
-        // The notice holds the command up until the answerer closes it.
-        for (int tries = 0;
-             tries < 1000 && (IsWindow(dialog) || FindWindowW(u"MessageBox", nullptr)); ++tries) {
+        // The notice holds the command up until the answerer closes it; the command is over once
+        // the dialog is gone and every notice was shown and closed (the notice comes a moment
+        // after the dialog closes, so neither alone says the command ended).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (IsWindow(dialog) || FindWindowW(u"MessageBox", nullptr) ||
+                testing_support::ShownMessageBoxTexts().size() < c.notices.size())) {
             kernel::WaitForIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        kernel::WaitForIdle();
         EXPECT_FALSE(IsWindow(dialog));
         EXPECT_EQ(testing_support::ShownMessageBoxTexts(), c.notices);
         // What was accepted is in the registry, in its file or at least in memory.
