@@ -2,17 +2,31 @@
 # Remakes the device screenshots of docs/: the launcher's menus in the default look and in each
 # sample skin, at both screen sizes (docs/skins/<look>_<size>.png: the right soft-key menu with a
 # submenu open beside the left one on its "More" page), and the pictures of docs/talvo.md.
-# Each picture is a headless talvo-device run on a device prepared for it.
+# Each picture is a headless talvo-device run on a device prepared for it. It also runs the tests
+# that exist only to make pictures (named DocPictures..., which CTest leaves out): docs/icons.png
+# comes from res_tests, and the sample skins' menus drawn in-process from skin_tests stay in
+# build/test-pictures for a person to look at.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 . scripts/device_prep.sh
 scripts/deps.sh test
 . scripts/configure.sh
-configure_build
+configure_build -DTALVO_TESTS=ON
 build=build
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target talvo-device
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target talvo-device res_tests skin_tests
 binary="$root/$build/talvo-device"
+
+# The picture-only tests, each binary started from the top of the tree so that it finds its
+# fixture files; only the pictures that docs/ shows are copied there.
+pictures="$build/test-pictures"
+rm -rf "$pictures"
+for tests in res_tests skin_tests; do
+  TALVO_TEST_SHOTS="$pictures" "$build/tests/$tests" --gtest_filter='*.DocPictures*' --gtest_brief=1
+done
+cp "$pictures/icons.png" docs/icons.png
+echo docs/icons.png
+echo "$pictures/ (the sample skins' menus, drawn in-process)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

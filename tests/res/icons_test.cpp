@@ -1,7 +1,9 @@
 // Talvo's icons and its bitmap of batch steps, loaded through the program image's resources.
 //
-// The picture docs/icons.png is this file's sheet test writing its sheet:
-//   TALVO_TEST_SHOTS=docs build/tests/res_tests --gtest_filter='Icons*Sheet*'
+// The picture docs/icons.png is this file's sheet test writing its sheet, which
+// scripts/screenshots.sh runs (CTest leaves out the tests named DocPictures..., which only make
+// pictures):
+//   TALVO_TEST_SHOTS=docs build/tests/res_tests --gtest_filter='*.DocPictures*'
 #include "res/resource_ids.h"
 #include "res/resources.h"
 
@@ -157,7 +159,7 @@ TEST_F(IconsTest, BatchStepStripSplitsIntoEightDistinctMaskedImages) {
 // The sheet: every icon at 16 and 32 pixels on the window colour and on the highlight, the
 // step strip through an image list as the batch editor draws it, and the same three times
 // larger below.
-TEST_F(IconsTest, SheetShowsEveryPictureOnBothBackgrounds) {
+TEST_F(IconsTest, DocPicturesOfEveryIconOnBothBackgrounds) {
     constexpr int kCell = 40, kLabel = 14, kTop = 4;
     const int columns = static_cast<int>(std::size(kIcons));
     const int width = columns * kCell + 8, height = kLabel + 2 * (16 + 32 + 12) + 16 + 24;

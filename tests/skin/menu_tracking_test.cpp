@@ -245,8 +245,9 @@ TEST_F(TrackingFixture, ASkinnedMenuIsDrawnByTheRendererAndAnsweredByDigitKeys) 
 
 // Pictures of the default look and of each sample skin for the documentation: the right
 // soft-key menu with a submenu open and the left one on its "More" page, at both screen sizes.
-// Written only when TALVO_TEST_SHOTS names a folder.
-TEST_F(TrackingFixture, ScreenshotsOfTheSampleSkins) {
+// Written only when TALVO_TEST_SHOTS names a folder. A test named DocPictures... only makes
+// pictures: CTest leaves it out, and scripts/screenshots.sh runs it.
+TEST_F(TrackingFixture, DocPicturesOfTheSampleSkins) {
     const char* shots = testing_support::ShotFolder();
     if (!shots)
         GTEST_SKIP() << "set TALVO_TEST_SHOTS to a folder to write the pictures";
