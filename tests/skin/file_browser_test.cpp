@@ -17,6 +17,7 @@
 #include "platform/window/window_manager.h"
 #include "res/browser_dialog.h"
 #include "tests/app/talvo_fixture.h"
+#include "tests/support/journal_reader.h"
 #include "tests/support/shots.h"
 
 #include <deque>
@@ -163,15 +164,9 @@ void PressCancel() {
 // The texts of the message boxes shown since the journal was last cleared.
 std::vector<std::string> BoxTexts() {
     std::vector<std::string> texts;
-    const std::string key = "\"text\":\"";
-    for (const std::string& line : journal::Recent()) {
-        if (line.find("\"event\":\"message.box\"") == std::string::npos)
-            continue;
-        std::string text;
-        for (std::size_t i = line.find(key) + key.size(); i < line.size() && line[i] != '"'; ++i)
-            text += line[i] == '\\' ? line[++i] : line[i];
-        texts.push_back(text);
-    }
+    for (const testing_support::JournalEvent& box :
+         testing_support::Events(journal::Recent(), "message.box"))
+        texts.push_back(testing_support::TextField(box, "text"));
     return texts;
 }
 
