@@ -360,6 +360,7 @@ std::string DumpTree() {
     for (HTREEITEM top = TreeView_GetRoot(tree); top && nodes < kMaxNodes;
          top = TreeView_GetNextSibling(tree, top)) {
         subtree.hItem = top;
+        subtree.withTexts = true;
         if (!TreeView_GetSubtree(tree, &subtree))
             break;
         ends.clear();
@@ -373,22 +374,17 @@ std::string DumpTree() {
                 at = next;
                 continue;
             }
-            std::array<WCHAR, 260> text{};
-            TVITEMW info{};
-            info.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE;
-            info.hItem = entry.hItem;
-            info.stateMask = TVIS_SELECTED | TVIS_CUT | TVIS_EXPANDED;
-            info.pszText = text.data();
-            info.cchTextMax = static_cast<int>(text.size());
-            TreeView_GetItem(tree, &info);
+            // The text as a 260-unit buffer would read it, as the dump always has.
+            const std::u16string_view text =
+                std::u16string_view(entry.text).substr(0, 259).substr(0, entry.text.find(u'\0'));
             out.append(2 * (ends.size() + 1), ' ');
             out += "node text=";
-            out += Quoted(WideToUtf8(text.data()));
+            out += Quoted(WideToUtf8(WideStr(text)));
             out += " image=";
             out += Number(entry.iImage);
-            out += (info.state & TVIS_EXPANDED) ? " expanded=1" : " expanded=0";
-            out += (info.state & TVIS_SELECTED) ? " selected=1" : " selected=0";
-            out += (info.state & TVIS_CUT) ? " cut=1\n" : " cut=0\n";
+            out += (entry.state & TVIS_EXPANDED) ? " expanded=1" : " expanded=0";
+            out += (entry.state & TVIS_SELECTED) ? " selected=1" : " selected=0";
+            out += (entry.state & TVIS_CUT) ? " cut=1\n" : " cut=0\n";
             ++nodes;
             ends.push_back(next);
             ++at;

@@ -323,6 +323,10 @@ LRESULT TreeView::OnGetSubtree(TVSUBTREEW* subtree) {
         subtree->items.push_back(TVSUBTREEITEMW{
             items.HandleOf(index), item.parent == kTopLevel ? nullptr : items.HandleOf(item.parent),
             item.param, item.image, 1});
+        if (subtree->withTexts) {
+            subtree->items.back().state = StateOf(index);
+            subtree->items.back().text = item.text;
+        }
         if (item.firstChild != kNoItem) {
             open.push_back(subtree->items.size() - 1);
             index = item.firstChild;

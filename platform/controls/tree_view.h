@@ -5,6 +5,7 @@
 #include "platform/gdi/image_list.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 // An item of a tree view. Handles are never null, never one of the small values 0 to 3 or
@@ -176,12 +177,18 @@ struct TVSUBTREEITEMW {
     LPARAM lParam;
     int iImage;
     UINT size; // the items of its subtree, itself included
+    // With TVSUBTREEW's withTexts only: the item's TVIS_ state (TVIS_SELECTED for the
+    // selection) and its text.
+    UINT state = 0;
+    std::u16string text = {};
 };
 // What TVM_GETSUBTREEW fills: every item of the subtree under hItem, hItem first. Code that
-// reads a large tree whole (a menu built from it) asks once instead of once per item and link.
+// reads a large tree whole (a menu built from it) asks once instead of once per item and link;
+// code that shows it whole (a dump) asks for the texts and states too.
 struct TVSUBTREEW {
     HTREEITEM hItem;
     std::vector<TVSUBTREEITEMW> items;
+    bool withTexts = false;
 };
 
 inline BOOL TreeView_GetSubtree(HWND tree, TVSUBTREEW* subtree) {
