@@ -3,6 +3,7 @@
 #include "platform/kernel/journal.h"
 #include "platform/menus/menus.h"
 #include "tests/app/running_talvo.h"
+#include "tests/support/journal_reader.h"
 
 #include <algorithm>
 #include <string>
@@ -41,12 +42,10 @@ protected:
         keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
         kernel::WaitForIdle();
     }
-    static long KeyEvents(const std::string& fragment) {
-        const auto lines = journal::Recent();
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find("\"keybd\"") != std::string::npos &&
-                   line.find(fragment) != std::string::npos;
-        });
+    // The key events of the journal's memory with those fields.
+    static std::size_t KeyEvents(const nlohmann::json& fields) {
+        return testing_support::CountEvents(testing_support::ParseJournal(journal::Recent()),
+                                            "keybd", fields);
     }
 };
 
@@ -56,8 +55,8 @@ TEST_F(HotkeysTest, AShortPressIsReplayedAndAHoldOpensTheMenu) {
     Hold(0xC1, 300);
     EXPECT_TRUE(menus::OpenMenus().empty());
     // The two events of the press, and the replay: a silent press and a release.
-    EXPECT_EQ(KeyEvents("\"vk\":193"), 4);
-    EXPECT_EQ(KeyEvents("\"vk\":193,\"scan\":0,\"flags\":4"), 1);
+    EXPECT_EQ(KeyEvents({{"vk", 193}}), 4u);
+    EXPECT_EQ(KeyEvents({{"vk", 193}, {"scan", 0}, {"flags", 4}}), 1u);
 
     Hold(0xC1, 1200);
     EXPECT_EQ(menus::OpenMenus().size(), 1u);
