@@ -57,9 +57,10 @@ set(device_prefixes device/)
 set(device_uses platform)
 set(frontend_prefixes frontend/)
 set(frontend_uses device app)
-# The host tools work on Talvo's files through the menu library, beside the program.
+# The host tools work on Talvo's files through the menu library, and render shows a menu on a
+# headless device with the program on it, as the front end puts them together.
 set(tools_prefixes tools/)
-set(tools_uses menu)
+set(tools_uses device app)
 
 # The layer of a path: the one with the longest matching prefix, or empty.
 function(layer_of path out)

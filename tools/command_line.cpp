@@ -19,9 +19,21 @@ bool TakesValue(std::span<const CommandSpec> commands, std::string_view name) {
     return false;
 }
 
+// The option of a command that takes no value ("--left").
+bool IsFlag(std::span<const CommandSpec> commands, std::string_view name) {
+    for (const CommandSpec& command : commands)
+        for (std::string_view flag : command.flagOptions)
+            if (flag == name)
+                return true;
+    return false;
+}
+
 bool Takes(const CommandSpec& command, std::string_view name) {
     for (const auto& [option, value] : command.valueOptions)
         if (option == name)
+            return true;
+    for (std::string_view flag : command.flagOptions)
+        if (flag == name)
             return true;
     return false;
 }
@@ -72,7 +84,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
         } else {
             const std::size_t equals = argument.find('=');
             const std::string name = argument.substr(0, equals);
-            if (!name.starts_with("--") || !TakesValue(commands, name)) {
+            if (name.starts_with("--") && IsFlag(commands, name)) {
+                if (equals != std::string::npos)
+                    line.error = name + " takes no value";
+                else
+                    line.flags.insert(name);
+            } else if (!name.starts_with("--") || !TakesValue(commands, name)) {
                 line.error = "unknown option \"" + argument + "\"";
             } else if (equals != std::string::npos) {
                 line.values[name] = argument.substr(equals + 1);
@@ -90,9 +107,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
             line.error = "no command given";
         return line;
     }
-    for (const auto& [name, value] : line.values) {
+    std::vector<std::string_view> given;
+    for (const auto& [name, value] : line.values)
+        given.push_back(name);
+    given.insert(given.end(), line.flags.begin(), line.flags.end());
+    for (std::string_view name : given) {
         if (!Takes(*line.command, name)) {
-            line.error = std::string(line.command->name) + " takes no " + name;
+            line.error = std::string(line.command->name) + " takes no " + std::string(name);
             return line;
         }
     }

@@ -1,9 +1,10 @@
 // The command line of a host tool with commands ("talvo-menu show FILE"): options anywhere on
-// the line, in the long forms "--name VALUE" and "--name=VALUE", "-" as a file name, and "--"
-// before names that start with "-".
+// the line, in the long forms "--name VALUE" and "--name=VALUE" or as a bare "--name", "-" as a
+// file name, and "--" before names that start with "-".
 #pragma once
 
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ struct CommandSpec {
     std::string_view synopsis;
     // Its own --help text.
     std::string_view help;
+    // The options it takes without a value ("--left"), beside the ones every command takes.
+    std::vector<std::string_view> flagOptions;
 };
 
 struct CommandLine {
@@ -27,6 +30,8 @@ struct CommandLine {
     std::vector<std::string> operands;
     // The value of each option given, by its name ("--root").
     std::map<std::string, std::string, std::less<>> values;
+    // The options without a value that were given ("--left").
+    std::set<std::string, std::less<>> flags;
     bool help = false;
     bool version = false;
     bool verbose = false;

@@ -4,6 +4,7 @@
 #include "menu/memory_menu_nodes.h"
 #include "menu/menu_file.h"
 #include "menu/menu_tree.h"
+#include "tools/quoted_text.h"
 
 #include <memory>
 
@@ -241,4 +242,19 @@ MenuFileReport InspectMenuBytes(const std::vector<BYTE>& bytes) {
     report.trailing = bytes.size() - offset;
     report.state = report.trailing > 0 ? State::Trailing : State::Whole;
     return report;
+}
+
+std::string DamagePlace(const MenuFileReport& report) {
+    std::string place = "at byte " + std::to_string(report.offset) + ", entry " +
+                        std::to_string(report.entries + 1);
+    if (!report.openPopups.empty()) {
+        place += " (in ";
+        for (std::size_t i = 0; i < report.openPopups.size(); ++i) {
+            if (i > 0)
+                place += " > ";
+            place += QuoteText(report.openPopups[i]);
+        }
+        place += ")";
+    }
+    return place;
 }

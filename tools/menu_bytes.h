@@ -55,3 +55,6 @@ struct MenuFileReport {
     std::vector<WideStr> openPopups;
 };
 MenuFileReport InspectMenuBytes(const std::vector<BYTE>& bytes);
+
+// Where a damaged file stops, for a person: "at byte B, entry N (in "Root" > "Popup")".
+std::string DamagePlace(const MenuFileReport& report);

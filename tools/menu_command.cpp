@@ -8,6 +8,7 @@
 #include "tools/host_files.h"
 #include "tools/menu_bytes.h"
 #include "tools/menu_text.h"
+#include "tools/render_command.h"
 
 #include <algorithm>
 #include <array>
@@ -117,6 +118,7 @@ const std::array kCommands{
                 {{"--root", "CAPTION"}},
                 "import-csv [--root CAPTION] CSV OUT",
                 kImportHelp},
+    RenderCommandSpec(),
     CommandSpec{"batch-show", {"FILE"}, {}, "batch-show FILE", kBatchShowHelp},
     CommandSpec{"batch-build", {"TEXT", "OUT"}, {}, "batch-build TEXT OUT", kBatchBuildHelp},
     CommandSpec{"batch-check", {"FILE"}, {}, "batch-check FILE", kBatchCheckHelp},
@@ -124,7 +126,7 @@ const std::array kCommands{
 
 constexpr std::string_view kHelp =
     R"(talvo-menu: Talvo's menu files (default.menu, left.menu) and batch files (.btr) as
-text, on the PC.
+text, and menus as the device shows them, on the PC.
 
   talvo-menu show FILE          print the menu file FILE as menu text
   talvo-menu build TEXT OUT     write the menu file OUT from menu text
@@ -132,6 +134,10 @@ text, on the PC.
                                 damaged and what Talvo keeps of it
   talvo-menu import-csv [--root CAPTION] CSV OUT
                                 write the menu file OUT from a CSV desktop menu
+  talvo-menu render MENU [--skin FILE] [--screen SIZE] [--left] [--rows N]
+                    [--page N] --out FILE.png
+                                draw the pop-up the device shows for the menu file
+                                MENU (and a skin) as a PNG picture of its screen
   talvo-menu batch-show FILE    print the batch file FILE as batch text
   talvo-menu batch-build TEXT OUT
                                 write the batch file OUT from batch text
@@ -141,21 +147,25 @@ text, on the PC.
 
 Options, anywhere on the line:
   --root CAPTION    import-csv: the root popup's caption (default "Talvo")
-  --verbose, -v     build, batch-build, import-csv: say what was written
+  --skin FILE, --screen SIZE, --left, --rows N, --page N, --out FILE.png
+                    render: the skin, the screen (240x320 or 480x640), the left soft
+                    key's menu, paging, the page shown and the picture written
+  --verbose, -v     build, batch-build, import-csv, render: say what was written
   --help, -h        this text, or with a command that command's
   --version         the program's version
   --                what follows is a file, even when its name starts with -
 
-FILE, TEXT or CSV "-" reads standard input, OUT "-" writes standard output. OUT is
-replaced atomically, and is left as it was when the input is refused; a symbolic link
-at OUT is followed to the file it names, and an OUT that is neither a regular file nor
-missing (a folder, a FIFO, a device) is refused. On success nothing is printed but the
-command's own output, what import-csv leaves out, and what --verbose asks for. Each
-error of a text is told as FILE:LINE: message, the first 20 of them.
+FILE, MENU, TEXT or CSV "-" reads standard input, OUT and --out "-" write standard
+output. OUT is replaced atomically, and is left as it was when the input is refused; a
+symbolic link at OUT is followed to the file it names, and an OUT that is neither a
+regular file nor missing (a folder, a FIFO, a device) is refused. On success nothing
+is printed but the command's own output, what import-csv leaves out, and what
+--verbose asks for. Each error of a text is told as FILE:LINE: message, the first 20
+of them.
 
 Exit status: 0 done; 1 bad data (a text or file refused, a damaged file, a file check
-or batch-check finds fault with) or a file or standard output that could not be read
-or written; 2 a wrong command line.
+or batch-check finds fault with, a skin or page render refuses) or a file or standard
+output that could not be read or written; 2 a wrong command line.
 )";
 
 // The short usage printed after a wrong command line.
@@ -199,22 +209,6 @@ int Write(const std::string& path, const std::vector<MenuTextEntry>& entries,
         err << kToolName << ": wrote " << OutputName(path) << ": "
             << Plural(entries.size(), "entry", "entries") << ", " << bytes.size() << " bytes\n";
     return kMenuToolDone;
-}
-
-// Where a damaged file stops, for a person: the byte, the entry and the pop-ups around it.
-std::string DamagePlace(const MenuFileReport& report) {
-    std::string place = "at byte " + std::to_string(report.offset) + ", entry " +
-                        std::to_string(report.entries + 1);
-    if (!report.openPopups.empty()) {
-        place += " (in ";
-        for (std::size_t i = 0; i < report.openPopups.size(); ++i) {
-            if (i > 0)
-                place += " > ";
-            place += QuoteText(report.openPopups[i]);
-        }
-        place += ")";
-    }
-    return place;
 }
 
 // What check and show say of a menu that bytes follow.
@@ -396,6 +390,8 @@ int RunCommand(const std::vector<std::string>& arguments, std::ostream& out, std
         return ImportCsv(files[0], files[1], root == line.values.end() ? "Talvo" : root->second,
                          line.verbose, err);
     }
+    if (command == "render")
+        return Render(line, err);
     if (command == "batch-show")
         return ShowBatch(files[0], out, err);
     if (command == "batch-build")

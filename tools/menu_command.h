@@ -1,5 +1,6 @@
 // The talvo-menu command line: show, build, check and import-csv over menu files on the host,
-// batch-show, batch-build and batch-check over batch files.
+// render for a picture of a menu as the device shows it, batch-show, batch-build and batch-check
+// over batch files.
 #pragma once
 
 #include <iosfwd>

@@ -210,7 +210,7 @@ EOF
   expected='--scale --screen --script 
 240x320 480x640 
 real 
-batch-build batch-check batch-show build check help import-csv show 
+batch-build batch-check batch-show build check help import-csv render show 
 --root 
 import-csv '
   offered=$(bash complete.sh "$bash_completion" "$completions" 2>&1) ||

@@ -15,8 +15,8 @@ namespace {
 using testing_support::TempDir;
 using tool_run::RunTool;
 
-constexpr const char* kCommandNames[] = {"show",       "build",       "check",      "import-csv",
-                                         "batch-show", "batch-build", "batch-check"};
+constexpr const char* kCommandNames[] = {"show",   "build",      "check",       "import-csv",
+                                         "render", "batch-show", "batch-build", "batch-check"};
 
 std::size_t FilesIn(const std::filesystem::path& folder) {
     std::size_t count = 0;
