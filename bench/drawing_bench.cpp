@@ -12,8 +12,8 @@
 #include "platform/kernel/resources.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
-#include "res/resource_ids.h"
-#include "res/resources.h"
+#include "talvo/res/resource_ids.h"
+#include "talvo/res/resources.h"
 
 namespace {
 

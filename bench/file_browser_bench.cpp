@@ -4,19 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/base/display_scale.h"
-#include "app/base/file_browser_request.h"
-#include "app/util/util.h"
-#include "menu/directory_listing.h"
 #include "platform/boot.h"
 #include "platform/controls/list_view.h"
 #include "platform/kernel/process.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
-#include "res/browser_dialog.h"
-#include "res/resources.h"
-#include "skin/file_browser.h"
+#include "talvo/base/display_scale.h"
+#include "talvo/base/file_browser_request.h"
+#include "talvo/menu/directory_listing.h"
+#include "talvo/res/browser_dialog.h"
+#include "talvo/res/resources.h"
+#include "talvo/skin/file_browser.h"
+#include "talvo/util/util.h"
 
 #include <chrono>
 #include <cstdio>

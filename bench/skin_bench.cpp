@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/base/display_scale.h"
-#include "app/util/util.h"
-#include "menu/menu_item.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/icon.h"
 #include "platform/gdi/resource_images.h"
@@ -16,9 +13,12 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/resources.h"
 #include "platform/window/window_manager.h"
-#include "res/resource_ids.h"
-#include "res/resources.h"
-#include "skin/menu_renderer.h"
+#include "talvo/base/display_scale.h"
+#include "talvo/menu/menu_item.h"
+#include "talvo/res/resource_ids.h"
+#include "talvo/res/resources.h"
+#include "talvo/skin/menu_renderer.h"
+#include "talvo/util/util.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 // main dialog would be. Ended in the reverse order, and the folder removed.
 #pragma once
 
-#include "app/util/util.h"
-#include "menu/menu_item.h"
 #include "platform/boot.h"
 #include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
-#include "res/resources.h"
+#include "talvo/menu/menu_item.h"
+#include "talvo/res/resources.h"
+#include "talvo/util/util.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,19 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/base/settings.h"
-#include "app/util/util.h"
-#include "menu/memory_menu_nodes.h"
-#include "menu/menu_file.h"
-#include "menu/menu_item.h"
-#include "menu/menu_tree.h"
 #include "platform/boot.h"
 #include "platform/controls/tree_view.h"
 #include "platform/kernel/process.h"
 #include "platform/storage/storage.h"
 #include "platform/window/window.h"
 #include "platform/window/window_manager.h"
-#include "res/resources.h"
+#include "talvo/base/settings.h"
+#include "talvo/menu/memory_menu_nodes.h"
+#include "talvo/menu/menu_file.h"
+#include "talvo/menu/menu_item.h"
+#include "talvo/menu/menu_tree.h"
+#include "talvo/res/resources.h"
+#include "talvo/util/util.h"
 
 #include <array>
 #include <chrono>

@@ -4,16 +4,16 @@
 // processes, new processes of this program that time each step, and starts in this process.
 #include <benchmark/benchmark.h>
 
-#include "app/talvo_image.h"
 #include "device/device.h"
 #include "device/keys.h"
-#include "menu/menu_file.h"
-#include "menu/menu_item.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
 #include "platform/text/wide.h"
 #include "platform/window/window.h"
+#include "talvo/app/talvo_image.h"
+#include "talvo/menu/menu_file.h"
+#include "talvo/menu/menu_item.h"
 
 #include <array>
 #include <chrono>

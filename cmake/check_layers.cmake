@@ -2,9 +2,11 @@
 #
 #   cmake -DROOT=<top of the tree> -P cmake/check_layers.cmake
 #
-# Every source and header under the layers' folders is read; each of its quoted includes must
-# name a file of its own layer or of a layer below it. Tests, benchmarks and fuzz targets sit
-# above everything and are not checked. Prints each offending include and fails when there is one.
+# Every source and header under the layers' folders is read. Each must belong to a layer of
+# cmake/layers.cmake; each of its quoted includes must name a file of its own layer or of a layer
+# below it; a project header is never included with angle brackets (which would look for it
+# among the system's first). Tests, benchmarks and fuzz targets sit above everything and are not
+# checked. Prints each offence and fails when there is one.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -12,61 +14,13 @@ if(NOT ROOT)
   message(FATAL_ERROR "check_layers: ROOT is not set")
 endif()
 
-# The layers, bottom first: a name, the folder (or file) prefixes it owns, and the layers it
-# uses directly. A prefix is matched against the path as written in the include.
-set(layers types text kernel storage registry gdi window controls menus shell platform
-  res base batch menu skin app device frontend tools)
-
-set(types_prefixes platform/types.h)
-set(text_prefixes platform/text/)
-set(text_uses types)
-set(kernel_prefixes platform/kernel/)
-set(kernel_uses text)
-set(storage_prefixes platform/storage/)
-set(storage_uses kernel)
-set(registry_prefixes platform/registry/)
-set(registry_uses kernel)
-set(gdi_prefixes platform/gdi/)
-set(gdi_uses kernel)
-set(window_prefixes platform/window/)
-set(window_uses gdi)
-set(controls_prefixes platform/controls/)
-set(controls_uses window)
-set(menus_prefixes platform/menus/)
-set(menus_uses window)
-set(shell_prefixes platform/shell/)
-set(shell_uses storage registry controls menus)
-set(platform_prefixes platform/)
-set(platform_uses shell)
-# Talvo: the resources, then a base (settings record, menu index, hotkey ids, display scale,
-# utilities), then batch files, menus, skins and the application at the top.
-set(res_prefixes res/)
-set(res_uses platform)
-set(base_prefixes app/base/ app/util/)
-set(base_uses res)
-set(batch_prefixes batch/)
-set(batch_uses base)
-set(menu_prefixes menu/)
-set(menu_uses batch)
-set(skin_prefixes skin/)
-set(skin_uses menu)
-set(app_prefixes app/)
-set(app_uses skin)
-# The emulated device sits on the platform beside Talvo; the front end puts both together.
-set(device_prefixes device/)
-set(device_uses platform)
-set(frontend_prefixes frontend/)
-set(frontend_uses device app)
-# The host tools work on Talvo's files through the menu library, and render shows a menu on a
-# headless device with the program on it, as the front end puts them together.
-set(tools_prefixes tools/)
-set(tools_uses device app)
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
 # The layer of a path: the one with the longest matching prefix, or empty.
 function(layer_of path out)
   set(best "")
   set(bestLength 0)
-  foreach(layer ${layers})
+  foreach(layer ${TALVO_LAYERS})
     foreach(prefix ${${layer}_prefixes})
       string(LENGTH "${prefix}" length)
       string(SUBSTRING "${path}" 0 ${length} head)
@@ -80,7 +34,7 @@ function(layer_of path out)
 endfunction()
 
 # What each layer may include: itself and everything below it, through the uses.
-foreach(layer ${layers})
+foreach(layer ${TALVO_LAYERS})
   set(reach ${layer})
   set(pending ${${layer}_uses})
   while(pending)
@@ -93,24 +47,49 @@ foreach(layer ${layers})
   set(${layer}_reach ${reach})
 endforeach()
 
-set(folders platform res app batch menu skin device frontend tools)
+set(violations 0)
+
+# Every top-level folder that holds sources is a layer's, or one of those above everything.
+set(above tests bench fuzz packaging)
+file(GLOB tops RELATIVE ${ROOT} ${ROOT}/*)
+foreach(top ${tops})
+  # A build folder (it holds a CMake cache) is no part of the tree.
+  if(NOT IS_DIRECTORY ${ROOT}/${top} OR EXISTS ${ROOT}/${top}/CMakeCache.txt OR top MATCHES "^\\."
+     OR top IN_LIST above OR top IN_LIST TALVO_LAYER_FOLDERS)
+    continue()
+  endif()
+  file(GLOB_RECURSE sources ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
+  if(sources)
+    message("layering: the folder ${top}/ holds sources and belongs to no layer")
+    math(EXPR violations "${violations} + 1")
+  endif()
+endforeach()
+
 set(files)
-foreach(folder ${folders})
+foreach(folder ${TALVO_LAYER_FOLDERS})
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   list(APPEND files ${found})
 endforeach()
 list(SORT files)
 
-set(violations 0)
 foreach(file ${files})
   layer_of("${file}" own)
   if(NOT own)
+    message("layering: ${file} belongs to no layer")
+    math(EXPR violations "${violations} + 1")
     continue()
   endif()
-  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
   foreach(line ${lines})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" included "${line}")
     layer_of("${included}" theirs)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<")
+      if(theirs)
+        message("layering: ${file} includes the project's <${included}> with angle brackets")
+        math(EXPR violations "${violations} + 1")
+      endif()
+      continue()
+    endif()
     if(NOT theirs)
       message("layering: ${file} (${own}) includes \"${included}\", which is in no layer")
       math(EXPR violations "${violations} + 1")
@@ -123,6 +102,6 @@ endforeach()
 
 list(LENGTH files count)
 if(violations GREATER 0)
-  message(FATAL_ERROR "layering: ${violations} include(s) across the layers in ${count} files")
+  message(FATAL_ERROR "layering: ${violations} offence(s) against the layers in ${count} files")
 endif()
-message("layering: ${count} files, every include points down")
+message("layering: ${count} files, each in its layer, every include points down")

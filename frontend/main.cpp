@@ -1,5 +1,4 @@
 // talvo-device: the emulated Pocket PC, in an SDL window or headless with a script.
-#include "app/talvo_image.h"
 #include "device/device.h"
 #include "device/headless.h"
 #include "device/options.h"
@@ -12,6 +11,7 @@
 #include "platform/kernel/host_threads.h"
 #include "platform/kernel/scheduler.h"
 #include "platform/window/window_manager.h"
+#include "talvo/app/talvo_image.h"
 
 #include <strings.h>
 

@@ -1,9 +1,9 @@
 // Fuzz target: arbitrary bytes as a batch file, read by the editor's reader, written back and
 // read again, then run by the interpreter on a scratch device.
-#include "batch/batch_file.h"
 #include "fuzz/scratch_device.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
+#include "talvo/batch/batch_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Fuzz target: arbitrary bytes as batch text and as a batch file. Text that builds must show and
 // build again as the same bytes; a file must show as text that builds it byte for byte; and the
 // text's reading of each line must be the device's own line reader's.
-#include "batch/batch_file.h"
 #include "fuzz/scratch_device.h"
 #include "platform/storage/storage.h"
+#include "talvo/batch/batch_file.h"
 #include "tools/batch_text.h"
 
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Fuzz target: arbitrary bytes as a menu file; whatever the reader keeps must write back and
 // read back as the same bytes.
 #include "fuzz/scratch_device.h"
-#include "menu/memory_menu_nodes.h"
-#include "menu/menu_file.h"
-#include "menu/menu_tree.h"
 #include "platform/kernel/journal.h"
 #include "platform/kernel/process.h"
+#include "talvo/menu/memory_menu_nodes.h"
+#include "talvo/menu/menu_file.h"
+#include "talvo/menu/menu_tree.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // Fuzz target: arbitrary bytes as a skin file, every key looked up and the whole file loaded.
-#include "app/util/util.h"
 #include "platform/boot.h"
 #include "platform/gdi/text_engine.h"
 #include "platform/kernel/process.h"
 #include "platform/storage/storage.h"
-#include "res/resources.h"
-#include "skin/skin_file.h"
-#include "skin/skin_style.h"
+#include "talvo/res/resources.h"
+#include "talvo/skin/skin_file.h"
+#include "talvo/skin/skin_style.h"
+#include "talvo/util/util.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 //
 //   make_icon FOLDER SIZE...   writes FOLDER/SIZExSIZE/apps/talvo-device.png for each SIZE
 #include "platform/gdi/pixel_art.h"
-#include "res/icons.h"
-#include "res/resource_ids.h"
+#include "talvo/res/icons.h"
+#include "talvo/res/resource_ids.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // raw, read back into the same bytes, and checked against what the device does with them.
 #include "tools/batch_text.h"
 
-#include "batch/batch_file.h"
 #include "platform/text/wide.h"
+#include "talvo/batch/batch_file.h"
 #include "tools/key_names.h"
 #include "tools/quoted_text.h"
 

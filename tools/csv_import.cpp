@@ -1,8 +1,8 @@
 // CSV menus: lines into the menus they define, then the menus expanded under one root.
 #include "tools/csv_import.h"
 
-#include "menu/menu_tree.h"
 #include "platform/shell/shortcut.h"
+#include "talvo/menu/menu_tree.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
 // Menu files as bytes: the program's reader and writer over memory, and the damage walk.
 #include "tools/menu_bytes.h"
 
-#include "menu/memory_menu_nodes.h"
-#include "menu/menu_file.h"
-#include "menu/menu_tree.h"
+#include "talvo/menu/memory_menu_nodes.h"
+#include "talvo/menu/menu_file.h"
+#include "talvo/menu/menu_tree.h"
 #include "tools/quoted_text.h"
 
 #include <memory>

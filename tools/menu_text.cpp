@@ -1,8 +1,8 @@
 // The menu text form: writing entries as lines and reading them back.
 #include "tools/menu_text.h"
 
-#include "menu/execute_item.h"
-#include "menu/menu_tree.h"
+#include "talvo/menu/execute_item.h"
+#include "talvo/menu/menu_tree.h"
 
 #include <charconv>
 #include <climits>

@@ -11,8 +11,8 @@
 //     builtin "Switch Backlight" backlight
 #pragma once
 
-#include "menu/menu_item.h"
 #include "platform/text/wide.h"
+#include "talvo/menu/menu_item.h"
 #include "tools/quoted_text.h"
 #include "tools/text_errors.h"
 

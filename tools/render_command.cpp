@@ -2,8 +2,8 @@
 // runs the device in a temporary folder which never outlives the command.
 #include "tools/render_command.h"
 
-#include "app/talvo_image.h"
 #include "platform/gdi/picture.h"
+#include "talvo/app/talvo_image.h"
 #include "tools/command_io.h"
 #include "tools/menu_bytes.h"
 #include "tools/menu_command.h"

@@ -4,11 +4,11 @@
 
 #include "device/device.h"
 #include "device/script_runner.h"
-#include "menu/popup_item_data.h"
 #include "platform/kernel/process.h"
 #include "platform/menus/menus.h"
 #include "platform/text/wide.h"
 #include "platform/window/window.h"
+#include "talvo/menu/popup_item_data.h"
 #include "tools/host_files.h"
 
 #include <cstdio>

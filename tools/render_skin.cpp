@@ -1,12 +1,12 @@
 // Reading a skin on the PC as the device will: its file, its section, and the pictures it tries.
 #include "tools/render_skin.h"
 
-#include "app/util/util.h"
 #include "platform/gdi/picture.h"
 #include "platform/shell/image_file.h"
 #include "platform/text/wide.h"
-#include "skin/skin_file.h"
-#include "skin/skin_style.h"
+#include "talvo/skin/skin_file.h"
+#include "talvo/skin/skin_style.h"
+#include "talvo/util/util.h"
 #include "tools/host_files.h"
 #include "tools/quoted_text.h"
 

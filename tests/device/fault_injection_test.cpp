@@ -3,15 +3,15 @@
 // whole, in its old or its new version, with the failure told.
 #include <gtest/gtest.h>
 
-#include "batch/batch_file.h"
 #include "device/device.h"
-#include "menu/memory_menu_nodes.h"
-#include "menu/menu_tree.h"
 #include "platform/kernel/host_io.h"
 #include "platform/kernel/journal.h"
 #include "platform/registry/registry.h"
 #include "platform/shell/shortcut.h"
 #include "platform/storage/storage.h"
+#include "talvo/batch/batch_file.h"
+#include "talvo/menu/memory_menu_nodes.h"
+#include "talvo/menu/menu_tree.h"
 #include "tests/support/bind_mount.h"
 #include "tests/support/device_run.h"
 #include "tests/support/full_store.h"

@@ -4,9 +4,9 @@
 // "  S [--]". A record that cannot be read ends the outline with "damaged".
 #pragma once
 
-#include "menu/menu_file.h"
-#include "menu/menu_item.h"
 #include "platform/text/wide.h"
+#include "talvo/menu/menu_file.h"
+#include "talvo/menu/menu_item.h"
 
 #include <cstdint>
 #include <string>

@@ -209,9 +209,9 @@ TEST(TalvoScenarioTest, BootAloneWritesTheDefaultMenusAndTakesOverTheRightSoftKe
 
     // The device's Start menu holds Contacts.lnk, so the right menu has its entry.
     EXPECT_EQ(ReadHostFile(device.ProgramFolder() / "default.menu"),
-              ReadHostFile(testing_support::TestDataPath("menu/data/default_contacts.menu")));
+              ReadHostFile(testing_support::TestDataPath("talvo/menu/data/default_contacts.menu")));
     EXPECT_EQ(ReadHostFile(device.ProgramFolder() / "left.menu"),
-              ReadHostFile(testing_support::TestDataPath("menu/data/left.menu")));
+              ReadHostFile(testing_support::TestDataPath("talvo/menu/data/left.menu")));
     EXPECT_EQ(ReadHostFile(device.ProgramFolder() / "Osmik.lnk"),
               "42#\"\\Program Files\\Talvo\\talvo.exe\" -showmenu");
 
@@ -540,7 +540,7 @@ TEST(TalvoScenarioTest, TheScriptsWriteMenuFilesInTheProgramsFormat) {
                 "{ menu_popup R; menu_command A B C; menu_end; menu_end; } >parameter.menu");
     ASSERT_EQ(helpers.exitCode, 0) << helpers.err;
     EXPECT_EQ(ReadHostFile(device.HostFile("default.menu")),
-              ReadHostFile(testing_support::TestDataPath("menu/data/default_contacts.menu")));
+              ReadHostFile(testing_support::TestDataPath("talvo/menu/data/default_contacts.menu")));
     // A parameter follows the path after "%", and its record has no padding.
     EXPECT_EQ(ReadHostFile(device.HostFile("parameter.menu")),
               Record(1, u"R") + Word(20) + Word(0) + Units(u"A") + Units(u"B%C") + Word(0) +

@@ -1,4 +1,4 @@
-# Fails when the files of app/ include each other in a circle. Each file of app/ (not its base
+# Fails when the files of talvo/app/ include each other in a circle. Each file of app/ (not its base
 # or util folders) is a node, named without its extension so that a .cpp and its header are
 # one; a quoted include of another top-level app/ header is an edge. A node that includes no
 # remaining node, or that no remaining node includes, is taken away until none is left; what
@@ -8,18 +8,18 @@ cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT)
   message(FATAL_ERROR "check_app_circles: ROOT is not set")
 endif()
-file(GLOB sources ${ROOT}/app/*.cpp ${ROOT}/app/*.h)
+file(GLOB sources ${ROOT}/talvo/app/*.cpp ${ROOT}/talvo/app/*.h)
 if(NOT sources)
-  message(FATAL_ERROR "check_app_circles: no files under ${ROOT}/app")
+  message(FATAL_ERROR "check_app_circles: no files under ${ROOT}/talvo/app")
 endif()
 
 set(nodes "")
 foreach(source IN LISTS sources)
   get_filename_component(node ${source} NAME_WE)
   list(APPEND nodes ${node})
-  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/[^/\"]+\\.h\"")
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"talvo/app/[^/\"]+\\.h\"")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE ".*\"app/([^/\"]+)\\.h\".*" "\\1" target "${line}")
+    string(REGEX REPLACE ".*\"talvo/app/([^/\"]+)\\.h\".*" "\\1" target "${line}")
     if(NOT target STREQUAL node)
       list(APPEND uses_${node} ${target})
     endif()
@@ -59,14 +59,14 @@ if(left)
     set(inside "")
     foreach(target IN LISTS uses_${node})
       if(target IN_LIST left)
-        list(APPEND inside app/${target})
+        list(APPEND inside talvo/app/${target})
       endif()
     endforeach()
     list(REMOVE_DUPLICATES inside)
     list(JOIN inside ", " inside)
-    string(APPEND report "\n  app/${node} includes ${inside}")
+    string(APPEND report "\n  talvo/app/${node} includes ${inside}")
   endforeach()
-  message(FATAL_ERROR "check_app_circles: the files of app/ include each other in a circle:"
+  message(FATAL_ERROR "check_app_circles: the files of talvo/app/ include each other in a circle:"
     "${report}")
 endif()
 message(STATUS "check_app_circles: no circle among the ${ROOT}/app files")

@@ -2,7 +2,7 @@
 // refusals of text that is malformed or that a menu file cannot hold.
 #include "tools/menu_text.h"
 
-#include "menu/menu_file.h"
+#include "talvo/menu/menu_file.h"
 #include "tools/menu_bytes.h"
 
 #include <gtest/gtest.h>

@@ -48,7 +48,7 @@ std::filesystem::path RenderDeviceBinary() {
 
 std::string SampleSkinPath(const std::string& name) {
     // The command runs in a folder of the test, so the path must not depend on the working one.
-    return std::filesystem::absolute(TestDataPath("../res/skins/" + name)).string();
+    return std::filesystem::absolute(TestDataPath("../talvo/res/skins/" + name)).string();
 }
 
 // The .reg line that gives a menu the skin of that file in the device's skin folder.

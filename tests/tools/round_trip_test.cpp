@@ -2,9 +2,9 @@
 // random nesting and odd captions, written by the program's own writer, and the menu files of
 // the fuzz corpus; the damage walk of check agrees with the program's reader on every file and
 // on damaged copies of them.
-#include "menu/memory_menu_nodes.h"
-#include "menu/menu_file.h"
-#include "menu/menu_tree.h"
+#include "talvo/menu/memory_menu_nodes.h"
+#include "talvo/menu/menu_file.h"
+#include "talvo/menu/menu_tree.h"
 #include "tests/support/device_run.h"
 #include "tools/menu_bytes.h"
 #include "tools/menu_text.h"

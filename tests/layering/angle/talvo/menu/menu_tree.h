@@ -1,0 +1,2 @@
+// The header the fixture includes.
+#pragma once

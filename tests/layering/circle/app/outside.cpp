@@ -1,2 +1,0 @@
-// A file the circle does not reach, which the check must leave out of it.
-#include "app/first.h"

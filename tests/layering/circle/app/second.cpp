@@ -1,4 +1,0 @@
-// The second of two files that include each other.
-#include "app/second.h"
-
-#include "app/first.h"

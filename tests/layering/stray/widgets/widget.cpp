@@ -1,0 +1,1 @@
+// A top-level folder of sources that is no layer: the layering check must refuse it.
