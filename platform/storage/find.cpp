@@ -156,6 +156,65 @@ std::vector<Found> ListMatches(int folder, WideView pattern) {
 
 } // namespace
 
+namespace storage {
+
+std::optional<std::vector<FolderFile>>
+ReadFolderFiles(WideView folderPath, std::size_t limit,
+                const std::function<bool(WideView name)>& wanted) {
+    auto folder = detail::OpenFolder(folderPath);
+    if (!folder)
+        return std::nullopt;
+    const int listing = ::dup(folder->Get());
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        SetLastError(detail::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return std::nullopt;
+    }
+    // The duplicate shares the folder's read position, which an earlier listing may have moved.
+    ::rewinddir(dir);
+    std::vector<FolderFile> entries;
+    std::string buffer(limit + 1, '\0');
+    while (const dirent* item = ::readdir(dir)) {
+        const std::string_view hostName = item->d_name;
+        if (hostName == "." || hostName == "..")
+            continue;
+        std::optional<WideStr> name = detail::DeviceNameOf(hostName);
+        if (!name)
+            continue;
+        // The listing's type spares a look at each entry; a host file system that gives none
+        // has the entry looked at, without following a link.
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(folder->Get(), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (type != DT_DIR && type != DT_REG)
+            continue;
+        FolderFile entry{std::move(*name), type == DT_DIR, std::nullopt};
+        if (!entry.isFolder && wanted && wanted(entry.name)) {
+            // O_NOFOLLOW refuses a link put in the file's place since the listing, and
+            // O_NONBLOCK keeps a special file put there from holding the open; a folder put
+            // there fails the read. None of them gives bytes.
+            const detail::UniqueFd file(::openat(folder->Get(), item->d_name,
+                                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+            if (file.IsOpen()) {
+                const ssize_t read = ::read(file.Get(), buffer.data(), buffer.size());
+                if (read >= 0 && static_cast<std::size_t>(read) <= limit)
+                    entry.bytes.emplace(buffer.data(), static_cast<std::size_t>(read));
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+} // namespace storage
+
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     if (!pattern || !data) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,25 @@ std::optional<FileIdentity> IdentityOf(WideView devicePath);
 // The bytes of a device file as the host holds them, or nothing when it cannot be read or is
 // larger than limit bytes (ERROR_NOT_ENOUGH_MEMORY). Sets the last error on failure.
 std::optional<std::string> ReadWholeFile(WideView devicePath, std::size_t limit);
+
+// One entry of a folder as ReadFolderFiles gives it.
+struct FolderFile {
+    WideStr name;
+    bool isFolder = false;
+    // The file's bytes when it was asked for and read whole; nothing for a folder, a file not
+    // asked for, one larger than the limit, or one that could not be read.
+    std::optional<std::string> bytes;
+};
+
+// Lists the folder a device path names once, with the entries FindFirstFileW gives for "*"
+// (symbolic links, special files and names the device cannot spell left out), in no particular
+// order, and reads each regular file for which wanted(name) is true: opened by its name relative
+// to the listed folder, never through a symbolic link, and read with one host read of at most
+// limit + 1 bytes. A caller that needs every file's bytes of a folder of thousands thus pays no
+// path lookup per file. Nothing, with the last error set, when the folder cannot be opened.
+std::optional<std::vector<FolderFile>>
+ReadFolderFiles(WideView folderPath, std::size_t limit,
+                const std::function<bool(WideView name)>& wanted);
 
 } // namespace storage
 

@@ -113,3 +113,43 @@ int CompareNames(const WCHAR* a, const WCHAR* b, bool ascending) {
                            static_cast<int>(static_cast<unsigned>(b[i]));
     return ascending ? difference : -difference;
 }
+
+FolderContents ReadFolderContents(const WCHAR* folder, const WCHAR* const* patterns,
+                                  int patternCount, std::size_t limit) {
+    FolderContents contents;
+    // The same search text as DirectoryListing's, so that a folder too long for it is refused
+    // here too, and the same folder part as the search takes from it.
+    WCHAR search[kPathSize];
+    if (!folder || WideFormat(search, kPathSize, u"%s*.*", folder) < 0)
+        return contents;
+    const WideView full(search);
+    if (full.size() >= MAX_PATH)
+        return contents;
+    const std::size_t cut = full.find_last_of(u"\\/");
+    const WideView folderPart = cut == WideView::npos ? WideView() : full.substr(0, cut);
+    if (!patterns)
+        patternCount = 0;
+    std::optional<std::vector<storage::FolderFile>> entries =
+        storage::ReadFolderFiles(folderPart, limit, [patterns, patternCount](WideView name) {
+            const WideStr text(name);
+            return IsAccepted(text.c_str(), patterns, patternCount);
+        });
+    if (!entries)
+        return contents;
+    for (storage::FolderFile& entry : *entries) {
+        if (entry.isFolder)
+            contents.folders.push_back(std::move(entry.name));
+        else if (entry.bytes || IsAccepted(WideStr(entry.name).c_str(), patterns, patternCount))
+            contents.files.push_back(
+                FolderContents::File{std::move(entry.name), std::move(entry.bytes)});
+    }
+    const auto byName = [](const WideStr& a, const WideStr& b) {
+        return CompareNames(a.c_str(), b.c_str(), true) < 0;
+    };
+    std::sort(contents.folders.begin(), contents.folders.end(), byName);
+    std::sort(contents.files.begin(), contents.files.end(),
+              [&byName](const FolderContents::File& a, const FolderContents::File& b) {
+                  return byName(a.name, b.name);
+              });
+    return contents;
+}

@@ -2,7 +2,12 @@
 // the listing behind the shortcut import and the file browser.
 #pragma once
 
+#include "platform/text/wide.h"
 #include "platform/types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 // A growable array of owned names, each in a buffer of its own length (a name has at most 259
 // units, as many as a path of kPathSize units holds). When full it grows by the growth step or
@@ -52,3 +57,19 @@ public:
 // Unit by unit as unsigned 16-bit values, no case folding: negative when a sorts before b (for
 // ascending; the other way round otherwise), 0 when equal; a prefix sorts first.
 int CompareNames(const WCHAR* a, const WCHAR* b, bool ascending);
+
+// A folder listed as DirectoryListing lists it (the same names, filter and order), with the
+// bytes of each accepted file read in the same pass over the folder, up to limit bytes a file:
+// one host listing of the folder and one open and read of each file, with no lookup of the
+// folder's path per file. A folder that cannot be listed gives empty lists.
+struct FolderContents {
+    struct File {
+        WideStr name;
+        // Nothing when the file could not be read or is larger than the limit.
+        std::optional<std::string> bytes;
+    };
+    std::vector<WideStr> folders;
+    std::vector<File> files;
+};
+FolderContents ReadFolderContents(const WCHAR* folder, const WCHAR* const* patterns,
+                                  int patternCount, std::size_t limit);

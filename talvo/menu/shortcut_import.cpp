@@ -2,7 +2,9 @@
 // subfolder as a pop-up and each shortcut, program or batch file as a command that opens it.
 #include "talvo/menu/menu_tree.h"
 
+#include "platform/shell/locate.h"
 #include "platform/shell/shell.h"
+#include "platform/shell/shortcut.h"
 #include "platform/storage/storage.h"
 #include "platform/text/wide.h"
 #include "platform/window/dialog.h"
@@ -14,6 +16,7 @@
 #include "talvo/util/util.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -55,11 +58,15 @@ public:
 
 private:
     void ImportLevel(const WCHAR* folder, HTREEITEM parent, int parentDepth) {
-        DirectoryListing listing(folder, kImportPatterns, kImportPatternCount, false);
-        for (int i = 0; i < listing.folders.Count(); ++i)
-            ImportSubfolder(folder, listing.folders.At(i), parent, parentDepth);
-        for (int i = 0; i < listing.files.Count(); ++i)
-            ImportFile(folder, listing.files.At(i), parent);
+        // Each folder is listed once with its files' bytes, so that a shortcut is opened and
+        // read once, by its name in the listed folder, rather than its path being looked up
+        // again from the root for its picture.
+        const FolderContents contents = ReadFolderContents(
+            folder, kImportPatterns, kImportPatternCount, shell::kShortcutFileLimit);
+        for (const WideStr& name : contents.folders)
+            ImportSubfolder(folder, name.c_str(), parent, parentDepth);
+        for (const FolderContents::File& file : contents.files)
+            ImportFile(folder, file, parent);
     }
 
     void ImportSubfolder(const WCHAR* folder, const WCHAR* name, HTREEITEM parent,
@@ -90,7 +97,8 @@ private:
             open_.pop_back();
     }
 
-    void ImportFile(const WCHAR* folder, const WCHAR* name, HTREEITEM parent) {
+    void ImportFile(const WCHAR* folder, const FolderContents::File& file, HTREEITEM parent) {
+        const WCHAR* name = file.name.c_str();
         WCHAR path[kPathSize];
         WCHAR caption[kPathSize];
         if (WideFormat(path, kPathSize, u"%s%s", folder, name) < 0 || !FileTitle(name, caption) ||
@@ -99,13 +107,43 @@ private:
             return;
         }
         auto* item = new MenuItem(caption, path, u"", MenuItemKind::Command);
-        if (!tree_.nodes->InsertNode(parent, TVI_LAST, caption, tree_.PictureOfPath(path), item))
+        if (!tree_.nodes->InsertNode(parent, TVI_LAST, caption, PictureOf(path, file), item))
             ++skipped_;
+    }
+
+    // The picture the tree gives path. A shortcut whose bytes the listing read and which runs a
+    // program file gets that program's picture, as the shell gives it; the program is looked up
+    // once for every shortcut of the import that names it. Everything else (a program or batch
+    // file, a shortcut that did not read or runs something else) is asked of the shell by its
+    // path, which gives the same pictures the slow way and the errors' pictures.
+    int PictureOf(const WCHAR* path, const FolderContents::File& file) {
+        if (path[0] != u'\\' || !file.bytes ||
+            !WideEqualNoCase(shell::FileExtensionOf(file.name), u"lnk"))
+            return tree_.PictureOfPath(path);
+        const std::optional<WideStr> commandLine = shell::ParseShortcut(*file.bytes);
+        WideStr program;
+        WideStr arguments;
+        if (!commandLine || !shell::SplitCommandLine(*commandLine, program, arguments))
+            return tree_.PictureOfPath(path);
+        auto [known, added] = programs_.try_emplace(program);
+        if (added) {
+            DWORD attributes = 0;
+            std::optional<WideStr> target = shell::LocateFile(program, u"", attributes);
+            if (target && !(attributes & FILE_ATTRIBUTE_DIRECTORY) && shell::IsProgramFile(*target))
+                known->second = std::move(*target);
+        }
+        if (!known->second)
+            return tree_.PictureOfPath(path);
+        return tree_.icons.LookUp(known->second->c_str(), pictures_);
     }
 
     MenuTree& tree_;
     // The folders from the chosen one down to the one being listed.
     std::vector<storage::FileIdentity> open_;
+    // The program file each program text of a shortcut names, when it is one; and the
+    // pictures looked up in this import.
+    std::map<WideStr, std::optional<WideStr>> programs_;
+    IconCache::Pass pictures_;
     int skipped_ = 0;
 };
 

@@ -1,6 +1,9 @@
 // Folder searches: patterns, order, what is left out, and the errors of an empty search.
 #include "tests/platform/storage/storage_fixture.h"
 
+#include <optional>
+#include <tuple>
+
 namespace {
 
 class FindTest : public StorageTest {
@@ -96,6 +99,52 @@ TEST_F(FindTest, NamesTheDeviceCannotSpellAreLeftOut) {
     DWORD error = 0;
     EXPECT_EQ(Search(u"\\names\\*.*", &error),
               (std::vector<std::string>{"plain.lnk", umlaut, kanji}));
+}
+
+// The bulk read of a folder keeps the searches' guarantees: the folder found without regard
+// to case, links (to a file inside or to one outside the device folder) and names the device
+// cannot spell left out, no path outside the root, and only the files asked for read, whole or
+// not at all.
+TEST_F(FindTest, ReadFolderFilesListsOnceAndReadsOnlyWhatItMay) {
+    temp_.WriteFile("secret.lnk", "outside");
+    std::filesystem::create_symlink(Outside() / "secret.lnk", Fs() / "menus/out.btr");
+    std::filesystem::create_symlink(Fs() / "menus/sub", Fs() / "menus/sublink");
+    Write("menus/big.btr", std::string(9, 'x'));
+    Write("menus/a:b.btr", "forbidden");
+    using Entry = std::tuple<std::string, bool, std::optional<std::string>>;
+    const auto read = [](const char16_t* folder) {
+        std::vector<Entry> entries;
+        std::optional<std::vector<storage::FolderFile>> files = storage::ReadFolderFiles(
+            folder, 8, [](WideView name) { return name.ends_with(u"btr") || name == u"c.txt"; });
+        if (!files)
+            return std::optional<std::vector<Entry>>();
+        for (const storage::FolderFile& file : *files)
+            entries.emplace_back(WideToUtf8(file.name), file.isFolder, file.bytes);
+        std::sort(entries.begin(), entries.end());
+        return std::optional(entries);
+    };
+    const std::vector<Entry> expected{
+        {"B.BTR", false, std::nullopt},   {"a.btr", false, "12345"},
+        {"big.btr", false, std::nullopt}, {"c.txt", false, ""},
+        {"noext", false, std::nullopt},   {"sub", true, std::nullopt},
+    };
+    EXPECT_EQ(read(u"\\menus"), expected);
+    EXPECT_EQ(read(u"/MENUS"), expected);
+
+    const struct {
+        const char16_t* folder;
+        DWORD error;
+    } refused[] = {
+        {u"\\missing", ERROR_PATH_NOT_FOUND},
+        {u"\\menus\\a.btr", ERROR_PATH_NOT_FOUND},
+        {u"\\menus\\..", ERROR_PATH_NOT_FOUND},
+        {u"\\menus\\sublink", ERROR_ACCESS_DENIED},
+    };
+    for (const auto& each : refused) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(read(each.folder)) << WideToUtf8(each.folder);
+        EXPECT_EQ(GetLastError(), each.error) << WideToUtf8(each.folder);
+    }
 }
 
 } // namespace
