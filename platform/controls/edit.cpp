@@ -24,40 +24,6 @@ constexpr UINT kDoubleClicks = 0x0008;
 constexpr std::size_t kDefaultLimit = 30000;
 constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
 
-struct EditState {
-    WideStr text;
-    std::size_t anchor = 0; // the fixed end of the selection
-    std::size_t caret = 0;  // the moving end, where the caret is
-    int scroll = 0;         // pixels of the text left of the visible area
-    std::size_t limit = kDefaultLimit;
-    LPARAM inputMode = EIM_SPELL;
-    WCHAR passwordChar = 0;
-    bool modified = false;
-    bool focused = false;
-    bool tracking = false;
-    // The modifier keys as this box saw them arrive, in order with the other keys: a simulated
-    // Shift press reaches the box before the arrow it modifies, even when both were queued
-    // before the box handled either.
-    bool shiftDown = false;
-    bool controlDown = false;
-    // Undo of the last change: the units [undoStart, undoStart + undoLength) of the text go
-    // back to undoText, and the selection to what it was.
-    bool canUndo = false;
-    std::size_t undoStart = 0;
-    std::size_t undoLength = 0;
-    WideStr undoText;
-    std::size_t undoAnchor = 0;
-    std::size_t undoCaret = 0;
-    // The shown text measured; valid while measured is set.
-    EditLayout layout;
-    bool measured = false;
-    int lineHeight = 0;
-
-    std::size_t SelectionStart() const { return std::min(anchor, caret); }
-    std::size_t SelectionEnd() const { return std::max(anchor, caret); }
-    bool HasSelection() const { return anchor != caret; }
-};
-
 class Edit {
 public:
     explicit Edit(HWND window) : window_(window) {}
@@ -65,10 +31,88 @@ public:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    std::size_t SelectionStart() const { return std::min(anchor_, caret_); }
+    std::size_t SelectionEnd() const { return std::max(anchor_, caret_); }
+    bool HasSelection() const { return anchor_ != caret_; }
+
+    // Measuring and geometry.
+    void Measure();
+    void MeasureChange(std::size_t start, std::size_t removed, std::size_t inserted);
+    int TextX(std::size_t index) const;
+    int TextWidth() const;
+    std::size_t FirstBoundaryAtOrPast(int x) const;
+    int TextOrigin() const;
+    int TextTop() const;
+    std::size_t IndexAt(int x);
+    void KeepCaretVisible();
+
+    // Changing the text and the selection.
+    void Changed();
+    void ChangeWindowCopy(std::size_t start, std::size_t removed, WideView inserted) const;
+    void ChangeText(std::size_t start, std::size_t removed, WideView inserted, std::size_t anchor,
+                    std::size_t caret);
+    void Redraw();
+    std::size_t FittingLength(const WideStr& insert);
+    bool ReplaceSelection(WideView text, bool typed);
+    void DeleteSelection();
+    void Copy() const;
+    void Cut();
+    void Paste();
+    bool Undo();
+    void MoveCaret(std::size_t index, bool extend);
+    void SelectAll();
+    void DeleteForward();
+
+    // Messages.
     void OnCreate(const CREATESTRUCTW* create);
+    LRESULT OnSetText(LPARAM lParam);
+    LRESULT OnGetText(WPARAM capacity, LPARAM buffer) const;
+    LRESULT OnGetSel(WPARAM startOut, LPARAM endOut) const;
+    LRESULT OnSetSel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLimitText(WPARAM limit);
+    LRESULT OnPosFromChar(WPARAM index);
+    LRESULT OnCharFromPos(LPARAM point);
+    LRESULT OnGetRect(LPARAM rectOut);
+    void OnControlKey(WPARAM key);
+    void OnKeyDown(WPARAM key);
+    void OnKeyUp(WPARAM key);
+    void OnChar(WPARAM code);
+    void OnStylusDown(LPARAM point, bool doubleTap);
+    void OnStylusMove(LPARAM point);
+    void OnStylusUp(LPARAM point);
+    void OnCancelMode();
+    void OnFocus(bool focused);
+    void DrawTextRun(HDC dc, const RECT& clip, COLORREF colour) const;
+    void OnPaint();
 
     HWND window_;
-    EditState state_;
+    WideStr text_;
+    std::size_t anchor_ = 0; // the fixed end of the selection
+    std::size_t caret_ = 0;  // the moving end, where the caret is
+    int scroll_ = 0;         // pixels of the text left of the visible area
+    std::size_t limit_ = kDefaultLimit;
+    LPARAM inputMode_ = EIM_SPELL;
+    WCHAR passwordChar_ = 0;
+    bool modified_ = false;
+    bool focused_ = false;
+    bool tracking_ = false;
+    // The modifier keys as this box saw them arrive, in order with the other keys: a simulated
+    // Shift press reaches the box before the arrow it modifies, even when both were queued
+    // before the box handled either.
+    bool shiftDown_ = false;
+    bool controlDown_ = false;
+    // Undo of the last change: the units [undoStart, undoStart + undoLength) of the text go
+    // back to undoText, and the selection to what it was.
+    bool canUndo_ = false;
+    std::size_t undoStart_ = 0;
+    std::size_t undoLength_ = 0;
+    WideStr undoText_;
+    std::size_t undoAnchor_ = 0;
+    std::size_t undoCaret_ = 0;
+    // The shown text measured; valid while measured is set.
+    EditLayout layout_;
+    bool measured_ = false;
+    int lineHeight_ = 0;
 };
 
 bool IsHighSurrogate(WCHAR c) {
@@ -138,39 +182,38 @@ EditLayout::Measurer MeasurerOf(const MeasuringDC& dc) {
     };
 }
 
-void Measure(HWND window, EditState& state) {
-    if (state.measured)
+void Edit::Measure() {
+    if (measured_)
         return;
-    MeasuringDC dc(FontOf(window));
-    state.lineHeight = dc.LineHeight();
-    state.layout.Build(state.text, state.passwordChar, MeasurerOf(dc));
-    state.measured = true;
+    MeasuringDC dc(FontOf(window_));
+    lineHeight_ = dc.LineHeight();
+    layout_.Build(text_, passwordChar_, MeasurerOf(dc));
+    measured_ = true;
 }
 
 // The units [start, start + inserted) of the text replaced removed units: only the text around
 // them is measured again, so that a key costs the same in a long text as in a short one.
-void MeasureChange(HWND window, EditState& state, std::size_t start, std::size_t removed,
-                   std::size_t inserted) {
-    if (!state.measured)
+void Edit::MeasureChange(std::size_t start, std::size_t removed, std::size_t inserted) {
+    if (!measured_)
         return;
-    MeasuringDC dc(FontOf(window));
-    state.layout.Replace(state.text, state.passwordChar, start, removed, inserted, MeasurerOf(dc));
+    MeasuringDC dc(FontOf(window_));
+    layout_.Replace(text_, passwordChar_, start, removed, inserted, MeasurerOf(dc));
 }
 
 // The x of the boundary before unit index, from the start of the text.
-int TextX(const EditState& state, std::size_t index) {
-    return state.layout.X(index);
+int Edit::TextX(std::size_t index) const {
+    return layout_.X(index);
 }
 
-int TextWidth(const EditState& state) {
-    return state.layout.Width();
+int Edit::TextWidth() const {
+    return layout_.Width();
 }
 
 // The first boundary whose x is at least x, or the text's length + 1 when none is.
-std::size_t FirstBoundaryAtOrPast(const EditState& state, int x) {
-    std::size_t index = state.layout.FirstAtOrPast(x);
+std::size_t Edit::FirstBoundaryAtOrPast(int x) const {
+    std::size_t index = layout_.FirstAtOrPast(x);
     // Both units of a surrogate pair end at the same x: the boundary is after the pair.
-    if (index <= state.text.size() && OnBoundary(state.text, index) != index)
+    if (index <= text_.size() && OnBoundary(text_, index) != index)
         ++index;
     return index;
 }
@@ -182,129 +225,127 @@ int AreaWidth(HWND window) {
 }
 
 // Where the text starts in client coordinates: the margin, the alignment and the scrolling.
-int TextOrigin(HWND window, const EditState& state) {
-    const int area = AreaWidth(window);
-    const int width = TextWidth(state);
+int Edit::TextOrigin() const {
+    const int area = AreaWidth(window_);
+    const int width = TextWidth();
     int offset = 0;
     if (width < area) {
-        const DWORD align = StyleOf(window) & (ES_CENTER | ES_RIGHT);
+        const DWORD align = StyleOf(window_) & (ES_CENTER | ES_RIGHT);
         if (align == ES_CENTER)
             offset = (area - width) / 2;
         else if (align == ES_RIGHT)
             offset = area - width - 1;
     }
-    return Margin() + offset - state.scroll;
+    return Margin() + offset - scroll_;
 }
 
-int TextTop(HWND window, const EditState& state) {
+int Edit::TextTop() const {
     RECT client;
-    GetClientRect(window, &client);
-    return std::max(0, (static_cast<int>(client.bottom) - state.lineHeight) / 2);
+    GetClientRect(window_, &client);
+    return std::max(0, (static_cast<int>(client.bottom) - lineHeight_) / 2);
 }
 
 // The boundary for a client x: of the two boundaries around it, the first while x is left of
 // the middle of the character between them (rounded down), the second from the middle on.
-std::size_t IndexAt(HWND window, EditState& state, int x) {
-    Measure(window, state);
-    const int textX = x - TextOrigin(window, state);
-    const std::size_t after = FirstBoundaryAtOrPast(state, textX);
+std::size_t Edit::IndexAt(int x) {
+    Measure();
+    const int textX = x - TextOrigin();
+    const std::size_t after = FirstBoundaryAtOrPast(textX);
     if (after == 0)
         return 0;
     // The boundary left of textX: the first one at the x of the boundary before after.
-    const int beforeX = TextX(state, PreviousBoundary(state.text, after));
-    const std::size_t before = FirstBoundaryAtOrPast(state, beforeX);
-    if (after > state.text.size())
+    const int beforeX = TextX(PreviousBoundary(text_, after));
+    const std::size_t before = FirstBoundaryAtOrPast(beforeX);
+    if (after > text_.size())
         return before;
-    const int middle = beforeX + (TextX(state, after) - beforeX) / 2;
+    const int middle = beforeX + (TextX(after) - beforeX) / 2;
     return textX < middle ? before : after;
 }
 
 // Scrolls sideways so that the caret is inside the box; with the text fitting, not at all.
-void KeepCaretVisible(HWND window, EditState& state) {
-    Measure(window, state);
-    if (!HasStyle(window, ES_AUTOHSCROLL)) {
-        state.scroll = 0;
+void Edit::KeepCaretVisible() {
+    Measure();
+    if (!HasStyle(window_, ES_AUTOHSCROLL)) {
+        scroll_ = 0;
         return;
     }
-    const int area = AreaWidth(window);
-    const int caretX = TextX(state, state.caret);
-    if (caretX < state.scroll)
-        state.scroll = std::max(0, caretX - area / 3);
-    else if (caretX > state.scroll + area - 1)
-        state.scroll = caretX - area + 1;
+    const int area = AreaWidth(window_);
+    const int caretX = TextX(caret_);
+    if (caretX < scroll_)
+        scroll_ = std::max(0, caretX - area / 3);
+    else if (caretX > scroll_ + area - 1)
+        scroll_ = caretX - area + 1;
     // No empty room right of the text while some of it is hidden on the left.
-    state.scroll = std::clamp(state.scroll, 0, std::max(0, TextWidth(state) + 1 - area));
+    scroll_ = std::clamp(scroll_, 0, std::max(0, TextWidth() + 1 - area));
 }
 
 // Changing the text.
 
 // Shows a changed text; the layout is already up to date or was dropped.
-void Changed(HWND window, EditState& state) {
-    KeepCaretVisible(window, state);
-    InvalidateRect(window, nullptr, FALSE);
+void Edit::Changed() {
+    KeepCaretVisible();
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 // The window's own copy of the text, which other threads read, changed as the box's text was:
 // copying the whole text on each key would make typing cost more the longer the text.
-void ChangeWindowCopy(HWND window, const EditState& state, std::size_t start, std::size_t removed,
-                      WideView inserted) {
+void Edit::ChangeWindowCopy(std::size_t start, std::size_t removed, WideView inserted) const {
     std::lock_guard guard(window::WindowLock());
-    window::Window* own = window::Find(window);
+    window::Window* own = window::Find(window_);
     if (!own)
         return;
-    if (own->text.size() + inserted.size() == state.text.size() + removed)
+    if (own->text.size() + inserted.size() == text_.size() + removed)
         own->text.replace(start, removed, inserted);
     else
-        own->text = state.text;
+        own->text = text_;
 }
 
 // Replaces the units [start, start + removed) with inserted and puts the selection at anchor
 // and caret. The change that would take it back is kept for undo, rather than a copy of the
 // whole text, so that a key costs the same in a long text as in a short one.
-void ChangeText(HWND window, EditState& state, std::size_t start, std::size_t removed,
-                WideView inserted, std::size_t anchor, std::size_t caret) {
-    WideStr removedText = state.text.substr(start, removed);
-    state.text.replace(start, removed, inserted);
-    ChangeWindowCopy(window, state, start, removed, inserted);
-    state.canUndo = true;
-    state.undoStart = start;
-    state.undoLength = inserted.size();
-    state.undoText = std::move(removedText);
-    state.undoAnchor = state.anchor;
-    state.undoCaret = state.caret;
-    state.anchor = anchor;
-    state.caret = caret;
-    state.modified = true;
-    MeasureChange(window, state, start, removed, inserted.size());
-    Changed(window, state);
+void Edit::ChangeText(std::size_t start, std::size_t removed, WideView inserted, std::size_t anchor,
+                      std::size_t caret) {
+    WideStr removedText = text_.substr(start, removed);
+    text_.replace(start, removed, inserted);
+    ChangeWindowCopy(start, removed, inserted);
+    canUndo_ = true;
+    undoStart_ = start;
+    undoLength_ = inserted.size();
+    undoText_ = std::move(removedText);
+    undoAnchor_ = anchor_;
+    undoCaret_ = caret_;
+    anchor_ = anchor;
+    caret_ = caret;
+    modified_ = true;
+    MeasureChange(start, removed, inserted.size());
+    Changed();
 }
 
-void Redraw(HWND window, EditState& state) {
-    KeepCaretVisible(window, state);
-    InvalidateRect(window, nullptr, FALSE);
+void Edit::Redraw() {
+    KeepCaretVisible();
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 // The units of insert that fit in place of the selection, given the limit and, without
 // sideways scrolling, the width of the box.
-std::size_t FittingLength(HWND window, EditState& state, const WideStr& insert) {
-    const std::size_t at = state.SelectionStart();
-    const std::size_t keptLength = state.text.size() - (state.SelectionEnd() - at);
-    std::size_t count =
-        std::min(insert.size(), state.limit > keptLength ? state.limit - keptLength : 0);
+std::size_t Edit::FittingLength(const WideStr& insert) {
+    const std::size_t at = SelectionStart();
+    const std::size_t keptLength = text_.size() - (SelectionEnd() - at);
+    std::size_t count = std::min(insert.size(), limit_ > keptLength ? limit_ - keptLength : 0);
     if (count < insert.size() && count > 0 && IsLowSurrogate(insert[count]))
         --count;
-    if (HasStyle(window, ES_AUTOHSCROLL) || count == 0)
+    if (HasStyle(window_, ES_AUTOHSCROLL) || count == 0)
         return count;
     // Here the whole text fits in the box, so measuring it is cheap.
-    MeasuringDC dc(FontOf(window));
-    const int area = AreaWidth(window);
-    WideStr kept = state.text;
-    kept.erase(at, state.SelectionEnd() - at);
+    MeasuringDC dc(FontOf(window_));
+    const int area = AreaWidth(window_);
+    WideStr kept = text_;
+    kept.erase(at, SelectionEnd() - at);
     while (count > 0) {
         WideStr candidate = kept;
         candidate.insert(at, insert, 0, count);
-        if (state.passwordChar)
-            candidate.assign(candidate.size(), state.passwordChar);
+        if (passwordChar_)
+            candidate.assign(candidate.size(), passwordChar_);
         SIZE size{};
         GetTextExtentPoint32W(dc.Get(), candidate.c_str(), static_cast<int>(candidate.size()),
                               &size);
@@ -317,8 +358,8 @@ std::size_t FittingLength(HWND window, EditState& state, const WideStr& insert) 
 
 // Replaces the selection with text; typed says the text comes from the keyboard, one
 // character at a time, so ES_NUMBER applies. Returns whether anything changed.
-bool ReplaceSelection(HWND window, EditState& state, WideView text, bool typed) {
-    const DWORD style = StyleOf(window);
+bool Edit::ReplaceSelection(WideView text, bool typed) {
+    const DWORD style = StyleOf(window_);
     WideStr insert(text.substr(0, std::min(text.find_first_of(u"\r\n"), text.size())));
     if (typed && (style & ES_NUMBER) &&
         std::any_of(insert.begin(), insert.end(), [](WCHAR c) { return c < u'0' || c > u'9'; }))
@@ -329,21 +370,21 @@ bool ReplaceSelection(HWND window, EditState& state, WideView text, bool typed) 
         else if (style & ES_LOWERCASE)
             c = WideToLower(c);
     }
-    const std::size_t fitting = FittingLength(window, state, insert);
+    const std::size_t fitting = FittingLength(insert);
     const bool cut = fitting < insert.size();
     insert.resize(fitting);
-    if (insert.empty() && !state.HasSelection()) {
+    if (insert.empty() && !HasSelection()) {
         if (cut)
-            NotifyParent(window, EN_MAXTEXT);
+            NotifyParent(window_, EN_MAXTEXT);
         return false;
     }
-    const std::size_t start = state.SelectionStart();
+    const std::size_t start = SelectionStart();
     const std::size_t caret = start + insert.size();
-    ChangeText(window, state, start, state.SelectionEnd() - start, insert, caret, caret);
-    NotifyParent(window, EN_UPDATE);
-    NotifyParent(window, EN_CHANGE);
+    ChangeText(start, SelectionEnd() - start, insert, caret, caret);
+    NotifyParent(window_, EN_UPDATE);
+    NotifyParent(window_, EN_CHANGE);
     if (cut)
-        NotifyParent(window, EN_MAXTEXT);
+        NotifyParent(window_, EN_MAXTEXT);
     return true;
 }
 
@@ -351,88 +392,85 @@ bool IsReadOnly(HWND window) {
     return HasStyle(window, ES_READONLY);
 }
 
-void DeleteSelection(HWND window, EditState& state) {
-    if (state.HasSelection())
-        ReplaceSelection(window, state, WideView(), false);
+void Edit::DeleteSelection() {
+    if (HasSelection())
+        ReplaceSelection(WideView(), false);
 }
 
-void Copy(const EditState& state) {
-    if (!state.HasSelection() || state.passwordChar)
+void Edit::Copy() const {
+    if (!HasSelection() || passwordChar_)
         return;
-    SetClipboardText(
-        WideView(state.text)
-            .substr(state.SelectionStart(), state.SelectionEnd() - state.SelectionStart()));
+    SetClipboardText(WideView(text_).substr(SelectionStart(), SelectionEnd() - SelectionStart()));
 }
 
-void Cut(HWND window, EditState& state) {
-    if (IsReadOnly(window) || state.passwordChar)
+void Edit::Cut() {
+    if (IsReadOnly(window_) || passwordChar_)
         return;
-    Copy(state);
-    DeleteSelection(window, state);
+    Copy();
+    DeleteSelection();
 }
 
-void Paste(HWND window, EditState& state) {
-    if (IsReadOnly(window))
+void Edit::Paste() {
+    if (IsReadOnly(window_))
         return;
     if (auto text = GetClipboardText())
-        ReplaceSelection(window, state, *text, false);
-    else if (state.passwordChar)
+        ReplaceSelection(*text, false);
+    else if (passwordChar_)
         // A password box cannot show what its selection holds, so a paste always replaces
         // it, with nothing when the clipboard is empty.
-        DeleteSelection(window, state);
+        DeleteSelection();
 }
 
-bool Undo(HWND window, EditState& state) {
-    if (!state.canUndo || IsReadOnly(window))
+bool Edit::Undo() {
+    if (!canUndo_ || IsReadOnly(window_))
         return false;
     // Undoing keeps the change it undid, so a second undo does it again.
-    const WideStr back = std::move(state.undoText);
-    ChangeText(window, state, state.undoStart, state.undoLength, back, state.undoAnchor,
-               state.undoCaret);
-    NotifyParent(window, EN_UPDATE);
-    NotifyParent(window, EN_CHANGE);
+    const WideStr back = std::move(undoText_);
+    ChangeText(undoStart_, undoLength_, back, undoAnchor_, undoCaret_);
+    NotifyParent(window_, EN_UPDATE);
+    NotifyParent(window_, EN_CHANGE);
     return true;
 }
 
 // The caret moves to index; with extend the selection grows or shrinks with it.
-void MoveCaret(HWND window, EditState& state, std::size_t index, bool extend) {
-    state.caret = OnBoundary(state.text, index);
+void Edit::MoveCaret(std::size_t index, bool extend) {
+    caret_ = OnBoundary(text_, index);
     if (!extend)
-        state.anchor = state.caret;
-    Redraw(window, state);
+        anchor_ = caret_;
+    Redraw();
 }
 
-void SelectAll(HWND window, EditState& state) {
-    state.anchor = 0;
-    state.caret = state.text.size();
-    Redraw(window, state);
+void Edit::SelectAll() {
+    anchor_ = 0;
+    caret_ = text_.size();
+    Redraw();
 }
 
 // Messages.
 
-LRESULT OnSetText(HWND window, EditState& state, LPARAM lParam) {
-    state.text = lParam ? WideStr(reinterpret_cast<LPCWSTR>(lParam)) : WideStr();
-    state.anchor = state.caret = 0;
-    state.scroll = 0;
-    state.modified = false;
-    state.canUndo = false;
-    state.measured = false;
-    DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.text.c_str()));
-    Changed(window, state);
-    NotifyParent(window, EN_UPDATE);
-    NotifyParent(window, EN_CHANGE);
+LRESULT Edit::OnSetText(LPARAM lParam) {
+    text_ = lParam ? WideStr(reinterpret_cast<LPCWSTR>(lParam)) : WideStr();
+    anchor_ = caret_ = 0;
+    scroll_ = 0;
+    modified_ = false;
+    canUndo_ = false;
+    measured_ = false;
+    DefWindowProcW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
+    Changed();
+    NotifyParent(window_, EN_UPDATE);
+    NotifyParent(window_, EN_CHANGE);
     return TRUE;
 }
 
-LRESULT OnGetText(const EditState& state, WPARAM capacity, LPARAM buffer) {
+LRESULT Edit::OnGetText(WPARAM capacity, LPARAM buffer) const {
     if (!buffer || capacity == 0)
         return 0;
-    return static_cast<LRESULT>(WideCopy(reinterpret_cast<LPWSTR>(buffer), capacity, state.text));
+    return static_cast<LRESULT>(WideCopy(reinterpret_cast<LPWSTR>(buffer), capacity, text_));
 }
 
-LRESULT OnGetSel(const EditState& state, WPARAM startOut, LPARAM endOut) {
-    const auto start = static_cast<DWORD>(state.SelectionStart());
-    const auto end = static_cast<DWORD>(state.SelectionEnd());
+LRESULT Edit::OnGetSel(WPARAM startOut, LPARAM endOut) const {
+    const auto start = static_cast<DWORD>(SelectionStart());
+    const auto end = static_cast<DWORD>(SelectionEnd());
     if (startOut)
         *reinterpret_cast<DWORD*>(startOut) = start;
     if (endOut)
@@ -441,27 +479,25 @@ LRESULT OnGetSel(const EditState& state, WPARAM startOut, LPARAM endOut) {
                       static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
 }
 
-LRESULT OnSetSel(HWND window, EditState& state, WPARAM wParam, LPARAM lParam) {
+LRESULT Edit::OnSetSel(WPARAM wParam, LPARAM lParam) {
     const auto start = static_cast<INT_PTR>(wParam);
     const auto end = static_cast<INT_PTR>(lParam);
-    const std::size_t length = state.text.size();
+    const std::size_t length = text_.size();
     if (start < 0) {
         // -1 as the start removes the selection and leaves the caret where it is.
-        state.anchor = state.caret;
+        anchor_ = caret_;
     } else {
-        state.anchor =
-            OnBoundary(state.text, std::min<std::size_t>(static_cast<std::size_t>(start), length));
-        state.caret =
-            end < 0 ? length
-                    : OnBoundary(state.text,
-                                 std::min<std::size_t>(static_cast<std::size_t>(end), length));
+        anchor_ = OnBoundary(text_, std::min<std::size_t>(static_cast<std::size_t>(start), length));
+        caret_ = end < 0 ? length
+                         : OnBoundary(text_,
+                                      std::min<std::size_t>(static_cast<std::size_t>(end), length));
     }
-    Redraw(window, state);
+    Redraw();
     return 0;
 }
 
-LRESULT OnLimitText(EditState& state, WPARAM limit) {
-    state.limit = limit == 0 ? kLargestLimit : std::min<std::size_t>(limit, kLargestLimit);
+LRESULT Edit::OnLimitText(WPARAM limit) {
+    limit_ = limit == 0 ? kLargestLimit : std::min<std::size_t>(limit, kLargestLimit);
     return 0;
 }
 
@@ -476,28 +512,27 @@ LRESULT OnSetReadOnly(HWND window, WPARAM readOnly) {
 
 // The client position of a character. The boundary after the last character is no
 // character, so it has no position to give; the box itself finds it with TextX.
-LRESULT OnPosFromChar(HWND window, EditState& state, WPARAM index) {
-    Measure(window, state);
-    if (index >= state.text.size())
+LRESULT Edit::OnPosFromChar(WPARAM index) {
+    Measure();
+    if (index >= text_.size())
         return -1;
-    const int x = TextOrigin(window, state) + TextX(state, index);
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
-                      static_cast<WORD>(TextTop(window, state)));
+    const int x = TextOrigin() + TextX(index);
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(TextTop()));
 }
 
-LRESULT OnCharFromPos(HWND window, EditState& state, LPARAM point) {
-    return MAKELPARAM(static_cast<WORD>(IndexAt(window, state, GET_X_LPARAM(point))), 0);
+LRESULT Edit::OnCharFromPos(LPARAM point) {
+    return MAKELPARAM(static_cast<WORD>(IndexAt(GET_X_LPARAM(point))), 0);
 }
 
-LRESULT OnGetRect(HWND window, EditState& state, LPARAM rectOut) {
+LRESULT Edit::OnGetRect(LPARAM rectOut) {
     if (!rectOut)
         return 0;
-    Measure(window, state);
+    Measure();
     RECT client;
-    GetClientRect(window, &client);
-    const int top = TextTop(window, state);
+    GetClientRect(window_, &client);
+    const int top = TextTop();
     *reinterpret_cast<RECT*>(rectOut) =
-        RECT{Margin(), top, client.right - Margin(), top + state.lineHeight};
+        RECT{Margin(), top, client.right - Margin(), top + lineHeight_};
     return 0;
 }
 
@@ -508,37 +543,37 @@ bool IsControl(WPARAM key) {
     return key == VK_CONTROL || key == VK_LCONTROL || key == VK_RCONTROL;
 }
 
-void OnControlKey(HWND window, EditState& state, WPARAM key) {
+void Edit::OnControlKey(WPARAM key) {
     switch (key) {
     case 'A':
-        SelectAll(window, state);
+        SelectAll();
         break;
     case 'C':
-        Copy(state);
+        Copy();
         break;
     case 'X':
-        Cut(window, state);
+        Cut();
         break;
     case 'V':
-        Paste(window, state);
+        Paste();
         break;
     case 'Z':
-        Undo(window, state);
+        Undo();
         break;
     default:
         break;
     }
 }
 
-void DeleteForward(HWND window, EditState& state) {
-    if (IsReadOnly(window))
+void Edit::DeleteForward() {
+    if (IsReadOnly(window_))
         return;
-    if (!state.HasSelection()) {
-        if (state.caret >= state.text.size())
+    if (!HasSelection()) {
+        if (caret_ >= text_.size())
             return;
-        state.anchor = NextBoundary(state.text, state.caret);
+        anchor_ = NextBoundary(text_, caret_);
     }
-    ReplaceSelection(window, state, WideView(), false);
+    ReplaceSelection(WideView(), false);
 }
 
 // Whether a window is one of the dialog manager's, whose window class is "Dialog".
@@ -557,153 +592,155 @@ void MoveFocusInDialog(HWND window, bool previous) {
         SendMessageW(parent, WM_NEXTDLGCTL, previous ? 1 : 0, 0);
 }
 
-void OnKeyDown(HWND window, EditState& state, WPARAM key) {
+void Edit::OnKeyDown(WPARAM key) {
     if (IsShift(key)) {
-        state.shiftDown = true;
+        shiftDown_ = true;
         return;
     }
     if (IsControl(key)) {
-        state.controlDown = true;
+        controlDown_ = true;
         return;
     }
-    const bool extend = state.shiftDown;
-    const WideStr& text = state.text;
+    const bool extend = shiftDown_;
+    const WideStr& text = text_;
     switch (key) {
     case VK_LEFT:
-        if (state.HasSelection() && !extend)
-            MoveCaret(window, state, state.SelectionStart(), false);
+        if (HasSelection() && !extend)
+            MoveCaret(SelectionStart(), false);
         else
-            MoveCaret(window, state,
-                      state.controlDown ? PreviousWord(text, state.caret)
-                                        : PreviousBoundary(text, state.caret),
+            MoveCaret(controlDown_ ? PreviousWord(text, caret_) : PreviousBoundary(text, caret_),
                       extend);
         break;
     case VK_RIGHT:
-        if (state.HasSelection() && !extend)
-            MoveCaret(window, state, state.SelectionEnd(), false);
+        if (HasSelection() && !extend)
+            MoveCaret(SelectionEnd(), false);
         else
-            MoveCaret(window, state,
-                      state.controlDown ? NextWord(text, state.caret)
-                                        : NextBoundary(text, state.caret),
-                      extend);
+            MoveCaret(controlDown_ ? NextWord(text, caret_) : NextBoundary(text, caret_), extend);
         break;
     case VK_UP:
     case VK_DOWN:
-        MoveFocusInDialog(window, key == VK_UP);
+        MoveFocusInDialog(window_, key == VK_UP);
         break;
     case VK_HOME:
-        MoveCaret(window, state, 0, extend);
+        MoveCaret(0, extend);
         break;
     case VK_END:
-        MoveCaret(window, state, text.size(), extend);
+        MoveCaret(text.size(), extend);
         break;
     case VK_DELETE:
-        if (state.shiftDown)
-            Cut(window, state);
+        if (shiftDown_)
+            Cut();
         else
-            DeleteForward(window, state);
+            DeleteForward();
         break;
     case VK_INSERT:
-        if (state.controlDown)
-            Copy(state);
-        else if (state.shiftDown)
-            Paste(window, state);
+        if (controlDown_)
+            Copy();
+        else if (shiftDown_)
+            Paste();
         break;
     default:
-        if (state.controlDown)
-            OnControlKey(window, state, key);
+        if (controlDown_)
+            OnControlKey(key);
         break;
     }
 }
 
-void OnKeyUp(EditState& state, WPARAM key) {
+void Edit::OnKeyUp(WPARAM key) {
     if (IsShift(key))
-        state.shiftDown = false;
+        shiftDown_ = false;
     else if (IsControl(key))
-        state.controlDown = false;
+        controlDown_ = false;
 }
 
-void OnChar(HWND window, EditState& state, WPARAM code) {
+void Edit::OnChar(WPARAM code) {
     const auto c = static_cast<WCHAR>(code);
     switch (c) {
     case 0x01:
-        SelectAll(window, state);
+        SelectAll();
         return;
     case 0x03:
-        Copy(state);
+        Copy();
         return;
     case 0x16:
-        Paste(window, state);
+        Paste();
         return;
     case 0x18:
-        Cut(window, state);
+        Cut();
         return;
     case 0x1A:
-        Undo(window, state);
+        Undo();
         return;
     case 0x08:
-        if (IsReadOnly(window))
+        if (IsReadOnly(window_))
             return;
-        if (!state.HasSelection()) {
-            if (state.caret == 0)
+        if (!HasSelection()) {
+            if (caret_ == 0)
                 return;
-            state.anchor = PreviousBoundary(state.text, state.caret);
+            anchor_ = PreviousBoundary(text_, caret_);
         }
-        ReplaceSelection(window, state, WideView(), false);
+        ReplaceSelection(WideView(), false);
         return;
     default:
         break;
     }
     // With Control held the key was a command, and the character it made is not typed.
-    if (c < 0x20 || c == 0x7F || state.controlDown || IsReadOnly(window))
+    if (c < 0x20 || c == 0x7F || controlDown_ || IsReadOnly(window_))
         return;
-    ReplaceSelection(window, state, WideView(&c, 1), true);
+    ReplaceSelection(WideView(&c, 1), true);
 }
 
-void OnStylusDown(HWND window, EditState& state, LPARAM point, bool doubleTap) {
-    if (HasStyle(window, WS_DISABLED))
+void Edit::OnStylusDown(LPARAM point, bool doubleTap) {
+    if (HasStyle(window_, WS_DISABLED))
         return;
-    if (GetFocus() != window)
-        SetFocus(window);
-    const std::size_t index = IndexAt(window, state, GET_X_LPARAM(point));
+    if (GetFocus() != window_)
+        SetFocus(window_);
+    const std::size_t index = IndexAt(GET_X_LPARAM(point));
     if (doubleTap) {
-        state.anchor = PreviousWord(state.text, std::min(index + 1, state.text.size()));
-        std::size_t end = state.anchor;
-        while (end < state.text.size() && IsWordCharacter(state.text[end]))
+        anchor_ = PreviousWord(text_, std::min(index + 1, text_.size()));
+        std::size_t end = anchor_;
+        while (end < text_.size() && IsWordCharacter(text_[end]))
             ++end;
-        state.caret = end;
-        Redraw(window, state);
+        caret_ = end;
+        Redraw();
         return;
     }
-    MoveCaret(window, state, index, state.shiftDown);
-    SetCapture(window);
-    state.tracking = true;
+    MoveCaret(index, shiftDown_);
+    SetCapture(window_);
+    tracking_ = true;
 }
 
-void OnStylusMove(HWND window, EditState& state, LPARAM point) {
-    if (state.tracking)
-        MoveCaret(window, state, IndexAt(window, state, GET_X_LPARAM(point)), true);
+void Edit::OnStylusMove(LPARAM point) {
+    if (tracking_)
+        MoveCaret(IndexAt(GET_X_LPARAM(point)), true);
 }
 
-void OnStylusUp(HWND window, EditState& state, LPARAM point) {
-    if (!state.tracking)
+void Edit::OnStylusUp(LPARAM point) {
+    if (!tracking_)
         return;
-    state.tracking = false;
+    tracking_ = false;
     ReleaseCapture();
-    MoveCaret(window, state, IndexAt(window, state, GET_X_LPARAM(point)), true);
+    MoveCaret(IndexAt(GET_X_LPARAM(point)), true);
 }
 
-void OnFocus(HWND window, EditState& state, bool focused) {
-    state.focused = focused;
+void Edit::OnCancelMode() {
+    if (!tracking_)
+        return;
+    tracking_ = false;
+    ReleaseCapture();
+}
+
+void Edit::OnFocus(bool focused) {
+    focused_ = focused;
     if (focused) {
-        state.shiftDown = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        state.controlDown = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    } else if (state.tracking) {
-        state.tracking = false;
+        shiftDown_ = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        controlDown_ = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    } else if (tracking_) {
+        tracking_ = false;
         ReleaseCapture();
     }
-    InvalidateRect(window, nullptr, FALSE);
-    NotifyParent(window, focused ? EN_SETFOCUS : EN_KILLFOCUS);
+    InvalidateRect(window_, nullptr, FALSE);
+    NotifyParent(window_, focused ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
 // The box takes every arrow key, whatever key the dialog manager asks about; up and down it
@@ -714,82 +751,80 @@ LRESULT OnGetDlgCode() {
 
 // Painting.
 
-void DrawTextRun(HDC dc, HWND window, const EditState& state, const RECT& clip, COLORREF colour) {
+void Edit::DrawTextRun(HDC dc, const RECT& clip, COLORREF colour) const {
     // Only the units that can show inside clip are drawn, so a very long text costs no more
     // than the box is wide: from the first whose right edge is inside clip to the first
     // boundary at or past its right side.
-    const WideStr& text = state.text;
-    const int origin = TextOrigin(window, state);
-    const std::size_t pastLeft = state.layout.FirstAtOrPast(clip.left - origin + 1);
+    const WideStr& text = text_;
+    const int origin = TextOrigin();
+    const std::size_t pastLeft = layout_.FirstAtOrPast(clip.left - origin + 1);
     if (pastLeft > text.size())
         return;
     const std::size_t first = pastLeft == 0 ? 0 : OnBoundary(text, pastLeft - 1);
     const std::size_t last =
-        std::max(first, std::min(FirstBoundaryAtOrPast(state, clip.right - origin), text.size()));
+        std::max(first, std::min(FirstBoundaryAtOrPast(clip.right - origin), text.size()));
     if (last <= first)
         return;
-    const WideStr masked(state.passwordChar ? last - first : 0, state.passwordChar);
+    const WideStr masked(passwordChar_ ? last - first : 0, passwordChar_);
     SetTextColor(dc, colour);
-    ExtTextOutW(dc, origin + TextX(state, first), TextTop(window, state), ETO_CLIPPED, &clip,
-                state.passwordChar ? masked.c_str() : text.c_str() + first,
+    ExtTextOutW(dc, origin + TextX(first), TextTop(), ETO_CLIPPED, &clip,
+                passwordChar_ ? masked.c_str() : text.c_str() + first,
                 static_cast<UINT>(last - first), nullptr);
 }
 
-void OnPaint(HWND window, EditState& state) {
+void Edit::OnPaint() {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    HDC dc = BeginPaint(window_, &paint);
     if (!dc)
         return;
-    Measure(window, state);
+    Measure();
     RECT client;
-    GetClientRect(window, &client);
-    const DWORD style = StyleOf(window);
+    GetClientRect(window_, &client);
+    const DWORD style = StyleOf(window_);
     const bool disabled = (style & WS_DISABLED) != 0;
     const bool readOnly = (style & ES_READONLY) != 0;
     FillSolid(dc, client, GetSysColor(disabled || readOnly ? COLOR_BTNFACE : COLOR_WINDOW));
 
-    FontSelection font(dc, FontOf(window));
+    FontSelection font(dc, FontOf(window_));
     SetBkMode(dc, TRANSPARENT);
     const RECT area{Margin(), 0, client.right - Margin(), client.bottom};
-    DrawTextRun(dc, window, state, area, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    DrawTextRun(dc, area, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 
-    const int origin = TextOrigin(window, state);
-    const int top = TextTop(window, state);
-    const bool showSelection = state.HasSelection() && (state.focused || (style & ES_NOHIDESEL));
+    const int origin = TextOrigin();
+    const int top = TextTop();
+    const bool showSelection = HasSelection() && (focused_ || (style & ES_NOHIDESEL));
     if (showSelection) {
-        RECT selection{std::max<LONG>(area.left, origin + TextX(state, state.SelectionStart())),
-                       top, std::min<LONG>(area.right, origin + TextX(state, state.SelectionEnd())),
-                       top + state.lineHeight};
+        RECT selection{std::max<LONG>(area.left, origin + TextX(SelectionStart())), top,
+                       std::min<LONG>(area.right, origin + TextX(SelectionEnd())),
+                       top + lineHeight_};
         if (selection.right > selection.left) {
             FillSolid(dc, selection, GetSysColor(COLOR_HIGHLIGHT));
-            DrawTextRun(dc, window, state, selection, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            DrawTextRun(dc, selection, GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
     }
-    if (state.focused && !state.HasSelection() && !disabled) {
+    if (focused_ && !HasSelection() && !disabled) {
         // The caret takes the columns just left of its boundary: the gap before the character
         // at the caret, and before the first character the box's margin. Drawn from the
         // boundary rightwards it would cover the character's first column, where a smoothed
         // glyph with little left bearing ("G", "L") already has ink.
-        const int x = origin + TextX(state, state.caret);
+        const int x = origin + TextX(caret_);
         const int width = CaretWidth();
         if (x - width >= 0 && x <= static_cast<int>(client.right)) {
-            RECT caret{x - width, top, x, top + state.lineHeight};
+            RECT caret{x - width, top, x, top + lineHeight_};
             FillSolid(dc, caret, GetSysColor(COLOR_WINDOWTEXT));
         }
     }
-    EndPaint(window, &paint);
+    EndPaint(window_, &paint);
 }
 
 void Edit::OnCreate(const CREATESTRUCTW* create) {
     if (HasStyle(window_, ES_PASSWORD))
-        state_.passwordChar = u'*';
-    state_.text = create && create->lpszName ? WideStr(create->lpszName) : WideStr();
-    state_.measured = false;
+        passwordChar_ = u'*';
+    text_ = create && create->lpszName ? WideStr(create->lpszName) : WideStr();
+    measured_ = false;
 }
 
 LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND window = window_;
-    EditState& s = state_;
     switch (message) {
     case WM_CREATE:
         OnCreate(reinterpret_cast<const CREATESTRUCTW*>(lParam));
@@ -797,126 +832,123 @@ LRESULT Edit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
         return 0;
     case WM_PAINT:
-        OnPaint(window, s);
+        OnPaint();
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_SIZE:
-        Redraw(window, s);
+        Redraw();
         return 0;
     case WM_ENABLE:
-        InvalidateRect(window, nullptr, FALSE);
+        InvalidateRect(window_, nullptr, FALSE);
         return 0;
     case WM_SETFONT:
-        DefWindowProcW(window, message, wParam, lParam);
-        s.measured = false;
-        Redraw(window, s);
+        DefWindowProcW(window_, message, wParam, lParam);
+        measured_ = false;
+        Redraw();
         return 0;
     case WM_SETTEXT:
-        return OnSetText(window, s, lParam);
+        return OnSetText(lParam);
     case WM_GETTEXT:
-        return OnGetText(s, wParam, lParam);
+        return OnGetText(wParam, lParam);
     case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(s.text.size());
+        return static_cast<LRESULT>(text_.size());
     case WM_GETDLGCODE:
         return OnGetDlgCode();
     case WM_SETFOCUS:
-        OnFocus(window, s, true);
+        OnFocus(true);
         return 0;
     case WM_KILLFOCUS:
-        OnFocus(window, s, false);
+        OnFocus(false);
         return 0;
     case WM_KEYDOWN:
-        OnKeyDown(window, s, wParam);
+        OnKeyDown(wParam);
         return 0;
     case WM_KEYUP:
-        OnKeyUp(s, wParam);
+        OnKeyUp(wParam);
         return 0;
     case WM_CHAR:
         // A character is answered with 1, whether the box typed it or not.
-        OnChar(window, s, wParam);
+        OnChar(wParam);
         return 1;
     case WM_LBUTTONDOWN:
-        OnStylusDown(window, s, lParam, false);
+        OnStylusDown(lParam, false);
         return 0;
     case WM_LBUTTONDBLCLK:
-        OnStylusDown(window, s, lParam, true);
+        OnStylusDown(lParam, true);
         return 0;
     case WM_MOUSEMOVE:
-        OnStylusMove(window, s, lParam);
+        OnStylusMove(lParam);
         return 0;
     case WM_LBUTTONUP:
-        OnStylusUp(window, s, lParam);
+        OnStylusUp(lParam);
         return 0;
     case WM_CANCELMODE:
-        if (s.tracking) {
-            s.tracking = false;
-            ReleaseCapture();
-        }
+        OnCancelMode();
         return 0;
     case WM_COPY:
-        Copy(s);
+        Copy();
         return 0;
     case WM_CUT:
-        Cut(window, s);
+        Cut();
         return 0;
     case WM_PASTE:
-        Paste(window, s);
+        Paste();
         return 0;
     case WM_CLEAR:
-        if (!IsReadOnly(window))
-            DeleteSelection(window, s);
+        if (!IsReadOnly(window_))
+            DeleteSelection();
         return 0;
     case WM_UNDO:
     case EM_UNDO:
-        return Undo(window, s) ? TRUE : FALSE;
+        return Undo() ? TRUE : FALSE;
     case EM_CANUNDO:
-        return s.canUndo ? TRUE : FALSE;
+        return canUndo_ ? TRUE : FALSE;
     case EM_EMPTYUNDOBUFFER:
-        s.canUndo = false;
+        canUndo_ = false;
         return 0;
     case EM_GETSEL:
-        return OnGetSel(s, wParam, lParam);
+        return OnGetSel(wParam, lParam);
     case EM_SETSEL:
-        return OnSetSel(window, s, wParam, lParam);
+        return OnSetSel(wParam, lParam);
     case EM_REPLACESEL:
         if (lParam)
-            ReplaceSelection(window, s, WideView(reinterpret_cast<LPCWSTR>(lParam)), false);
+            ReplaceSelection(WideView(reinterpret_cast<LPCWSTR>(lParam)), false);
         return 0;
     case EM_SCROLLCARET:
-        Redraw(window, s);
+        Redraw();
         return TRUE;
     case EM_LIMITTEXT:
-        return OnLimitText(s, wParam);
+        return OnLimitText(wParam);
     case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(s.limit);
+        return static_cast<LRESULT>(limit_);
     case EM_SETREADONLY:
-        return OnSetReadOnly(window, wParam);
+        return OnSetReadOnly(window_, wParam);
     case EM_GETMODIFY:
-        return s.modified ? TRUE : FALSE;
+        return modified_ ? TRUE : FALSE;
     case EM_SETMODIFY:
-        s.modified = wParam != 0;
+        modified_ = wParam != 0;
         return 0;
     case EM_GETLINECOUNT:
         return 1;
     case EM_GETRECT:
-        return OnGetRect(window, s, lParam);
+        return OnGetRect(lParam);
     case EM_POSFROMCHAR:
-        return OnPosFromChar(window, s, wParam);
+        return OnPosFromChar(wParam);
     case EM_CHARFROMPOS:
-        return OnCharFromPos(window, s, lParam);
+        return OnCharFromPos(lParam);
     case EM_SETPASSWORDCHAR:
-        s.passwordChar = static_cast<WCHAR>(wParam);
-        s.measured = false;
-        Redraw(window, s);
+        passwordChar_ = static_cast<WCHAR>(wParam);
+        measured_ = false;
+        Redraw();
         return 0;
     case EM_SETINPUTMODE:
-        s.inputMode = lParam;
+        inputMode_ = lParam;
         return TRUE;
     case EM_GETINPUTMODE:
-        return s.inputMode;
+        return inputMode_;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
