@@ -25,15 +25,6 @@ constexpr UINT kNextRepeat = 100;
 // The two buttons: the first is the left (or upper) one.
 enum Part : int { None = 0, First = 1, Second = 2 };
 
-struct UpDownState {
-    HWND buddy = nullptr;
-    int minimum = 0;
-    int maximum = 100;
-    int position = 0;
-    Part pressed = None;
-    bool tracking = false;
-};
-
 class UpDown {
 public:
     explicit UpDown(HWND window) : window_(window) {}
@@ -41,8 +32,29 @@ public:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    int DeltaOf(Part part) const;
+    void ShowInBuddy() const;
+    bool InRange(LONG value) const;
+    bool ReadBuddy();
+    void StepNumber(int delta);
+    void Step(Part part);
+    LRESULT SetBuddy(HWND buddy);
+    void OnPaint() const;
+    void SetPressed(Part part);
+    void OnStylusDown(LPARAM lParam);
+    void EndTracking();
+    void OnTimer(WPARAM id);
+    LRESULT GetPosition(BOOL* failed);
+    LRESULT SetPosition(int position);
+    void SetRange(int minimum, int maximum);
+
     HWND window_;
-    UpDownState state_;
+    HWND buddy_ = nullptr;
+    int minimum_ = 0;
+    int maximum_ = 100;
+    int position_ = 0;
+    Part pressed_ = None;
+    bool tracking_ = false;
 };
 
 // The buddies with the arrow-key subclass: their previous procedure and their control.
@@ -73,11 +85,11 @@ bool IsHorizontal(HWND upDown) {
 
 // The change a button makes: for a list the first button goes back a row; for a number the
 // right or upper button counts up.
-int DeltaOf(HWND upDown, const UpDownState& state, Part part) {
+int UpDown::DeltaOf(Part part) const {
     if (part == None)
         return 0;
     const bool forward =
-        IsListBox(state.buddy) || IsHorizontal(upDown) ? part == Second : part == First;
+        IsListBox(buddy_) || IsHorizontal(window_) ? part == Second : part == First;
     return forward ? 1 : -1;
 }
 
@@ -109,40 +121,39 @@ int Wrapped(int value, int low, int high, bool wrap) {
     return value;
 }
 
-void ShowInBuddy(HWND upDown, const UpDownState& state) {
-    if (!state.buddy || IsListBox(state.buddy) || !HasStyle(upDown, UDS_SETBUDDYINT))
+void UpDown::ShowInBuddy() const {
+    if (!buddy_ || IsListBox(buddy_) || !HasStyle(window_, UDS_SETBUDDYINT))
         return;
     WCHAR text[16];
-    WideFormat(text, 16, u"%d", state.position);
-    SetWindowTextW(state.buddy, text);
+    WideFormat(text, 16, u"%d", position_);
+    SetWindowTextW(buddy_, text);
 }
 
-bool InRange(const UpDownState& state, LONG value) {
-    return value >= std::min(state.minimum, state.maximum) &&
-           value <= std::max(state.minimum, state.maximum);
+bool UpDown::InRange(LONG value) const {
+    return value >= std::min(minimum_, maximum_) && value <= std::max(minimum_, maximum_);
 }
 
 // The position is read back from the buddy the control keeps (UDS_SETBUDDYINT) before it is
 // reported or stepped, so that what the user typed counts: a list's selected row, or the number
 // a buddy's text shows. Without such a buddy, or with a text that is not a whole number within
 // the range ("21st", "", "900" in 0 to 100), the last position stays and false comes back.
-bool ReadBuddy(HWND upDown, UpDownState& state) {
-    if (!state.buddy || !HasStyle(upDown, UDS_SETBUDDYINT))
+bool UpDown::ReadBuddy() {
+    if (!buddy_ || !HasStyle(window_, UDS_SETBUDDYINT))
         return false;
-    if (IsListBox(state.buddy)) {
-        const LRESULT row = SendMessageW(state.buddy, LB_GETCURSEL, 0, 0);
+    if (IsListBox(buddy_)) {
+        const LRESULT row = SendMessageW(buddy_, LB_GETCURSEL, 0, 0);
         if (row < 0)
             return false;
-        state.position = static_cast<int>(row);
+        position_ = static_cast<int>(row);
         return true;
     }
     WCHAR text[32] = {0};
-    GetWindowTextW(state.buddy, text, 32);
+    GetWindowTextW(buddy_, text, 32);
     const WCHAR* end = nullptr;
     const LONG value = WideToLong(text, &end, 10);
-    if (end == text || *end != 0 || !InRange(state, value))
+    if (end == text || *end != 0 || !InRange(value))
         return false;
-    state.position = static_cast<int>(value);
+    position_ = static_cast<int>(value);
     return true;
 }
 
@@ -165,29 +176,29 @@ void StepList(HWND upDown, HWND list, int delta) {
     SendScroll(upDown, SB_THUMBPOSITION, row);
 }
 
-void StepNumber(HWND upDown, UpDownState& state, int delta) {
-    ReadBuddy(upDown, state);
+void UpDown::StepNumber(int delta) {
+    ReadBuddy();
     // A range given high to low counts the other way.
-    if (state.minimum > state.maximum)
+    if (minimum_ > maximum_)
         delta = -delta;
-    const int low = std::min(state.minimum, state.maximum);
-    const int high = std::max(state.minimum, state.maximum);
-    const int next = Wrapped(state.position + delta, low, high, HasStyle(upDown, UDS_WRAP));
-    if (next == state.position || !StepAllowed(upDown, state.position, delta))
+    const int low = std::min(minimum_, maximum_);
+    const int high = std::max(minimum_, maximum_);
+    const int next = Wrapped(position_ + delta, low, high, HasStyle(window_, UDS_WRAP));
+    if (next == position_ || !StepAllowed(window_, position_, delta))
         return;
-    state.position = next;
-    ShowInBuddy(upDown, state);
-    SendScroll(upDown, SB_THUMBPOSITION, next);
+    position_ = next;
+    ShowInBuddy();
+    SendScroll(window_, SB_THUMBPOSITION, next);
 }
 
-void Step(HWND upDown, UpDownState& state, Part part) {
-    if (HasStyle(upDown, WS_DISABLED) || (state.buddy && !IsWindowEnabled(state.buddy)))
+void UpDown::Step(Part part) {
+    if (HasStyle(window_, WS_DISABLED) || (buddy_ && !IsWindowEnabled(buddy_)))
         return;
-    const int delta = DeltaOf(upDown, state, part);
-    if (IsListBox(state.buddy))
-        StepList(upDown, state.buddy, delta);
+    const int delta = DeltaOf(part);
+    if (IsListBox(buddy_))
+        StepList(window_, buddy_, delta);
     else
-        StepNumber(upDown, state, delta);
+        StepNumber(delta);
 }
 
 // The buddy.
@@ -329,17 +340,17 @@ void AlignWithBuddy(HWND upDown, HWND buddy) {
     }
 }
 
-LRESULT SetBuddy(HWND upDown, UpDownState& state, HWND buddy) {
-    HWND previous = state.buddy;
+LRESULT UpDown::SetBuddy(HWND buddy) {
+    HWND previous = buddy_;
     if (previous && IsWindow(previous))
-        Unsubclass(previous, upDown);
-    state.buddy = buddy && IsWindow(buddy) ? buddy : nullptr;
-    if (!state.buddy)
+        Unsubclass(previous, window_);
+    buddy_ = buddy && IsWindow(buddy) ? buddy : nullptr;
+    if (!buddy_)
         return reinterpret_cast<LRESULT>(previous);
-    if (HasStyle(upDown, UDS_ARROWKEYS))
-        Subclass(state.buddy, upDown);
-    AlignWithBuddy(upDown, state.buddy);
-    ShowInBuddy(upDown, state);
+    if (HasStyle(window_, UDS_ARROWKEYS))
+        Subclass(buddy_, window_);
+    AlignWithBuddy(window_, buddy_);
+    ShowInBuddy();
     return reinterpret_cast<LRESULT>(previous);
 }
 
@@ -369,18 +380,17 @@ Part PartAt(HWND upDown, LPARAM lParam) {
     return point.y < client.bottom / 2 ? First : Second;
 }
 
-void OnPaint(HWND upDown, const UpDownState& state) {
+void UpDown::OnPaint() const {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(upDown, &paint);
+    HDC dc = BeginPaint(window_, &paint);
     if (!dc)
         return;
-    const bool enabled =
-        !HasStyle(upDown, WS_DISABLED) && (!state.buddy || IsWindowEnabled(state.buddy));
+    const bool enabled = !HasStyle(window_, WS_DISABLED) && (!buddy_ || IsWindowEnabled(buddy_));
     const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-    const bool horizontal = IsHorizontal(upDown);
+    const bool horizontal = IsHorizontal(window_);
     for (const Part part : {First, Second}) {
-        const RECT rect = PartRect(upDown, part);
-        const bool pressed = state.pressed == part;
+        const RECT rect = PartRect(window_, part);
+        const bool pressed = pressed_ == part;
         FillSolid(dc, rect, GetSysColor(pressed ? COLOR_WINDOWFRAME : COLOR_WINDOW));
         FrameSolid(dc, rect, frame);
         const COLORREF ink = !enabled ? GetSysColor(COLOR_GRAYTEXT)
@@ -391,161 +401,156 @@ void OnPaint(HWND upDown, const UpDownState& state) {
         DrawArrow(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, direction,
                   ink);
     }
-    EndPaint(upDown, &paint);
+    EndPaint(window_, &paint);
 }
 
 // Input.
 
-void SetPressed(HWND upDown, UpDownState& state, Part part) {
-    if (state.pressed == part)
+void UpDown::SetPressed(Part part) {
+    if (pressed_ == part)
         return;
-    state.pressed = part;
-    InvalidateRect(upDown, nullptr, FALSE);
+    pressed_ = part;
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
-void OnStylusDown(HWND upDown, UpDownState& state, LPARAM lParam) {
-    if (HasStyle(upDown, WS_DISABLED))
+void UpDown::OnStylusDown(LPARAM lParam) {
+    if (HasStyle(window_, WS_DISABLED))
         return;
-    const Part part = PartAt(upDown, lParam);
+    const Part part = PartAt(window_, lParam);
     if (part == None)
         return;
     // The buddy takes the keyboard focus, so the arrow keys go on where the stylus left off.
-    if (state.buddy && IsWindowVisible(state.buddy) && IsWindowEnabled(state.buddy) &&
-        GetFocus() != state.buddy)
-        SetFocus(state.buddy);
-    SetCapture(upDown);
-    state.tracking = true;
-    SetPressed(upDown, state, part);
-    Step(upDown, state, part);
-    SetTimer(upDown, kRepeatTimer, kFirstRepeat, nullptr);
+    if (buddy_ && IsWindowVisible(buddy_) && IsWindowEnabled(buddy_) && GetFocus() != buddy_)
+        SetFocus(buddy_);
+    SetCapture(window_);
+    tracking_ = true;
+    SetPressed(part);
+    Step(part);
+    SetTimer(window_, kRepeatTimer, kFirstRepeat, nullptr);
 }
 
-void EndTracking(HWND upDown, UpDownState& state) {
-    if (!state.tracking)
+void UpDown::EndTracking() {
+    if (!tracking_)
         return;
-    state.tracking = false;
-    KillTimer(upDown, kRepeatTimer);
+    tracking_ = false;
+    KillTimer(window_, kRepeatTimer);
     ReleaseCapture();
-    SetPressed(upDown, state, None);
-    SendScroll(upDown, SB_ENDSCROLL, state.position);
+    SetPressed(None);
+    SendScroll(window_, SB_ENDSCROLL, position_);
 }
 
-void OnTimer(HWND upDown, UpDownState& state, WPARAM id) {
+void UpDown::OnTimer(WPARAM id) {
     if (id != kRepeatTimer)
         return;
-    if (!state.tracking || state.pressed == None) {
-        KillTimer(upDown, kRepeatTimer);
+    if (!tracking_ || pressed_ == None) {
+        KillTimer(window_, kRepeatTimer);
         return;
     }
-    Step(upDown, state, state.pressed);
-    SetTimer(upDown, kRepeatTimer, kNextRepeat, nullptr);
+    Step(pressed_);
+    SetTimer(window_, kRepeatTimer, kNextRepeat, nullptr);
 }
 
 // Positions.
 
 // UDM_GETPOS and UDM_GETPOS32: the position, and whether the buddy could not be read.
-LRESULT GetPosition(HWND upDown, UpDownState& state, BOOL* failed) {
-    const bool read = ReadBuddy(upDown, state);
+LRESULT UpDown::GetPosition(BOOL* failed) {
+    const bool read = ReadBuddy();
     if (failed)
         *failed = read ? FALSE : TRUE;
-    return state.position;
+    return position_;
 }
 
-LRESULT SetPosition(HWND upDown, UpDownState& state, int position) {
-    if (IsListBox(state.buddy)) {
-        const LRESULT previous = SendMessageW(state.buddy, LB_GETCURSEL, 0, 0);
-        SendMessageW(state.buddy, LB_SETCURSEL, static_cast<WPARAM>(position), 0);
+LRESULT UpDown::SetPosition(int position) {
+    if (IsListBox(buddy_)) {
+        const LRESULT previous = SendMessageW(buddy_, LB_GETCURSEL, 0, 0);
+        SendMessageW(buddy_, LB_SETCURSEL, static_cast<WPARAM>(position), 0);
         return previous;
     }
-    const int previous = state.position;
-    state.position = std::clamp(position, std::min(state.minimum, state.maximum),
-                                std::max(state.minimum, state.maximum));
-    ShowInBuddy(upDown, state);
+    const int previous = position_;
+    position_ = std::clamp(position, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
+    ShowInBuddy();
     return previous;
 }
 
-void SetRange(UpDownState& state, int minimum, int maximum) {
-    state.minimum = minimum;
-    state.maximum = maximum;
-    state.position =
-        std::clamp(state.position, std::min(minimum, maximum), std::max(minimum, maximum));
+void UpDown::SetRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = std::clamp(position_, std::min(minimum, maximum), std::max(minimum, maximum));
 }
 
 LRESULT UpDown::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND upDown = window_;
-    UpDownState& s = state_;
     switch (message) {
     case WM_CREATE:
-        if (HasStyle(upDown, UDS_AUTOBUDDY))
-            SetBuddy(upDown, s, GetWindow(upDown, GW_HWNDPREV));
-        GiveDefaultWidth(upDown);
+        if (HasStyle(window_, UDS_AUTOBUDDY))
+            SetBuddy(GetWindow(window_, GW_HWNDPREV));
+        GiveDefaultWidth(window_);
         return 0;
     case WM_DESTROY:
-        KillTimer(upDown, kRepeatTimer);
-        if (s.buddy && IsWindow(s.buddy))
-            Unsubclass(s.buddy, upDown);
+        KillTimer(window_, kRepeatTimer);
+        if (buddy_ && IsWindow(buddy_))
+            Unsubclass(buddy_, window_);
         return 0;
     case WM_NCDESTROY:
         return 0;
     case WM_PAINT:
-        OnPaint(upDown, s);
+        OnPaint();
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_ENABLE:
-        InvalidateRect(upDown, nullptr, FALSE);
+        InvalidateRect(window_, nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        OnStylusDown(upDown, s, lParam);
+        OnStylusDown(lParam);
         return 0;
     case WM_MOUSEMOVE:
-        if (s.tracking)
-            SetPressed(upDown, s, PartAt(upDown, lParam) == s.pressed ? s.pressed : None);
+        if (tracking_)
+            SetPressed(PartAt(window_, lParam) == pressed_ ? pressed_ : None);
         return 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
-        EndTracking(upDown, s);
+        EndTracking();
         return 0;
     case WM_TIMER:
-        OnTimer(upDown, s, wParam);
+        OnTimer(wParam);
         return 0;
     case kStepFromKey:
-        Step(upDown, s, static_cast<Part>(wParam));
+        Step(static_cast<Part>(wParam));
         return 0;
     case UDM_SETBUDDY:
-        return SetBuddy(upDown, s, reinterpret_cast<HWND>(wParam));
+        return SetBuddy(reinterpret_cast<HWND>(wParam));
     case UDM_GETBUDDY:
-        return reinterpret_cast<LRESULT>(s.buddy);
+        return reinterpret_cast<LRESULT>(buddy_);
     case UDM_SETRANGE:
-        SetRange(s, static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam))),
+        SetRange(static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam))),
                  static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
         return 0;
     case UDM_GETRANGE:
-        return MAKELPARAM(static_cast<WORD>(static_cast<short>(s.maximum)),
-                          static_cast<WORD>(static_cast<short>(s.minimum)));
+        return MAKELPARAM(static_cast<WORD>(static_cast<short>(maximum_)),
+                          static_cast<WORD>(static_cast<short>(minimum_)));
     case UDM_SETRANGE32:
-        SetRange(s, static_cast<int>(wParam), static_cast<int>(lParam));
+        SetRange(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
     case UDM_GETRANGE32:
         if (wParam)
-            *reinterpret_cast<int*>(wParam) = s.minimum;
+            *reinterpret_cast<int*>(wParam) = minimum_;
         if (lParam)
-            *reinterpret_cast<int*>(lParam) = s.maximum;
+            *reinterpret_cast<int*>(lParam) = maximum_;
         return 0;
     case UDM_SETPOS:
-        return SetPosition(upDown, s, static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+        return SetPosition(static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
     case UDM_GETPOS: {
         BOOL failed = FALSE;
-        const LRESULT position = GetPosition(upDown, s, &failed);
+        const LRESULT position = GetPosition(&failed);
         return MAKELPARAM(static_cast<WORD>(position), static_cast<WORD>(failed ? 1 : 0));
     }
     case UDM_SETPOS32:
-        return SetPosition(upDown, s, static_cast<int>(lParam));
+        return SetPosition(static_cast<int>(lParam));
     case UDM_GETPOS32:
-        return GetPosition(upDown, s, reinterpret_cast<BOOL*>(lParam));
+        return GetPosition(reinterpret_cast<BOOL*>(lParam));
     default:
-        return DefWindowProcW(upDown, message, wParam, lParam);
+        return DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
