@@ -44,6 +44,7 @@ int WindowFrontend::Run() {
         const FrameWaker::Woken woken = waker_.Wait(event, NextTimeout());
         // A timeout is the taskbar's minute or a hold, both seen by the checks below.
         bool compose = !woken.received || woken.frame;
+        inputHanded_ = false;
         if (woken.received) {
             do {
                 if (event.type == SDL_QUIT)
@@ -57,9 +58,17 @@ int WindowFrontend::Run() {
         CheckHold();
         if (!device_.HandleExitRequest())
             return 0;
-        if (compose)
+        // The device's threads draw into their windows while they handle what was just handed to
+        // them, and the frame is composed from those windows: it waits for the device to go idle
+        // again, which wakes the loop (HandInput let the next idle ask for a frame).
+        if (compose && !inputHanded_)
             Compose();
     }
+}
+
+void WindowFrontend::HandInput() {
+    inputHanded_ = true;
+    FramePending().store(false);
 }
 
 std::atomic<bool>& WindowFrontend::FramePending() {
@@ -103,6 +112,7 @@ void WindowFrontend::Handle(const SDL_Event& event) {
         for (const WCHAR c : Utf8ToWide(event.text.text)) {
             if (recorder_)
                 recorder_->Type(c, kernel::Now());
+            HandInput();
             window::TypeCharacter(c);
         }
         break;
@@ -191,12 +201,14 @@ std::optional<std::string> WindowFrontend::FollowingText() {
 void WindowFrontend::KeyDown(BYTE virtualKey) {
     if (recorder_)
         recorder_->KeyDown(virtualKey, kernel::Now());
+    HandInput();
     device::SendKeyDown(virtualKey);
 }
 
 void WindowFrontend::KeyUp(BYTE virtualKey) {
     if (recorder_)
         recorder_->KeyUp(virtualKey, kernel::Now());
+    HandInput();
     device::SendKeyUp(virtualKey);
 }
 
@@ -231,8 +243,10 @@ void WindowFrontend::OnMouseMove(int x, int y) {
         if (std::abs(x - stylusX_) <= kDragSlop && std::abs(y - stylusY_) <= kDragSlop)
             return;
         dragging_ = true;
+        HandInput();
         device_.StylusDown(stylusX_, stylusY_);
     }
+    HandInput();
     device_.StylusMove(x, y);
     dragX_ = x;
     dragY_ = y;
@@ -252,12 +266,14 @@ void WindowFrontend::OnMouseUp(int x, int y) {
     if (std::exchange(dragging_, false)) {
         if (recorder_)
             recorder_->Drag(stylusX_, stylusY_, dragX_, dragY_, kernel::Now());
+        HandInput();
         device_.StylusUp(dragX_, dragY_);
         return;
     }
     // A script's tap lifts the stylus where it went down: the recording keeps that point.
     if (recorder_)
         recorder_->Tap(stylusX_, stylusY_, kernel::Now());
+    HandInput();
     device_.StylusDown(stylusX_, stylusY_);
     device_.StylusUp(std::clamp(x, 0, screen_.PanelTop() - 1),
                      std::clamp(y, 0, screen_.PanelTop() - 1));
@@ -269,6 +285,7 @@ void WindowFrontend::CheckHold() {
     held_ = true;
     if (recorder_)
         recorder_->TapAndHold(stylusX_, stylusY_, kernel::Now());
+    HandInput();
     device_.TapAndHold(stylusX_, stylusY_);
 }
 

@@ -34,6 +34,9 @@ public:
 
 private:
     void Compose();
+    // Before anything of the user's goes to the device: this round composes nothing, and the
+    // device's next idle asks for a frame.
+    void HandInput();
     std::optional<Uint32> NextTimeout() const;
     void Handle(const SDL_Event& event);
 
@@ -68,6 +71,7 @@ private:
     std::array<int, 2> modifierCount_{};
     // The text event to drop: the character of the key the device was just given.
     std::string dropText_;
+    bool inputHanded_ = false;
     int pressedButton_ = -1;
     bool stylusDown_ = false;
     bool held_ = false;
