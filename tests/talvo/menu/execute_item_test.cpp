@@ -8,6 +8,7 @@
 #include "platform/shell/power.h"
 #include "talvo/menu/menu_item.h"
 #include "talvo/menu/menu_tree.h"
+#include "tests/support/journal_reader.h"
 #include "tests/talvo/menu/main_dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -104,23 +105,17 @@ protected:
         Pump();
     }
 
-    // The journal's effects of an entry, one "event: details" a line, in order.
-    static std::vector<std::string> Effects() {
-        std::vector<std::string> effects;
-        for (const std::string& line : journal::Recent()) {
-            for (const char* event : {"exitwindows", "shell.execute", "power.set", "beep"}) {
-                const std::string tag = std::string("\"event\":\"") + event + "\"";
-                const auto at = line.find(tag);
-                if (at == std::string::npos)
-                    continue;
-                std::string details = line.substr(at + tag.size());
-                if (!details.empty() && details.front() == ',')
-                    details.erase(0, 1);
-                if (!details.empty() && details.back() == '}')
-                    details.pop_back();
-                effects.push_back(std::string(event) + ": " + details);
-            }
-        }
+    // The journal's effects of an entry in order, each event without its time.
+    static testing_support::JournalEvents Effects() {
+        testing_support::JournalEvents effects;
+        for (testing_support::JournalEvent& event :
+             testing_support::ParseJournal(journal::Recent()))
+            for (const char* name : {"exitwindows", "shell.execute", "power.set", "beep"})
+                if (testing_support::TextField(event, "event") == name) {
+                    event.erase("t");
+                    effects.push_back(std::move(event));
+                    break;
+                }
         return effects;
     }
 
@@ -129,6 +124,21 @@ protected:
     HWND memo = nullptr;
     HWND edit = nullptr;
 };
+
+// The events an entry's effects write, as the device spells their fields.
+testing_support::JournalEvent ExitEvent(int flags) {
+    return {{"event", "exitwindows"}, {"flags", flags}};
+}
+testing_support::JournalEvent OpenedEvent(const char* file, const char* params) {
+    return {
+        {"event", "shell.execute"}, {"file", file}, {"params", params}, {"dir", "\\"}, {"show", 5}};
+}
+testing_support::JournalEvent BacklightEvent(int state) {
+    return {{"event", "power.set"}, {"device", "BKL1:"}, {"state", state}};
+}
+testing_support::JournalEvent BeepEvent() {
+    return {{"event", "beep"}, {"type", 0}};
+}
 
 TEST_F(ExecuteItemTest, ThePathChoosesWhatHappens) {
     // A batch file of one beep, as the batch editor writes it.
@@ -139,29 +149,21 @@ TEST_F(ExecuteItemTest, ThePathChoosesWhatHappens) {
     const struct {
         const WCHAR* path;
         const WCHAR* parameter;
-        std::vector<std::string> effects;
+        testing_support::JournalEvents effects;
     } cases[] = {
-        {u"|\x01", u"", {"exitwindows: \"flags\":8"}},
-        {u"|\x02", u"", {"exitwindows: \"flags\":2"}},
-        {u"|\x03",
-         u"",
-         {"shell.execute: \"file\":\"tmail\",\"params\":\"-service \\\"SMS\\\" -to \\\"\\\"\","
-          "\"dir\":\"\\\\\",\"show\":5"}},
-        {u"|\x04", u"", {"power.set: \"device\":\"BKL1:\",\"state\":3"}},
+        {u"|\x01", u"", {ExitEvent(8)}},
+        {u"|\x02", u"", {ExitEvent(2)}},
+        {u"|\x03", u"", {OpenedEvent("tmail", R"(-service "SMS" -to "")")}},
+        {u"|\x04", u"", {BacklightEvent(3)}},
         // Only the unit after "|" counts, and only as a code, never as a digit.
-        {u"|\x02junk", u"", {"exitwindows: \"flags\":2"}},
+        {u"|\x02junk", u"", {ExitEvent(2)}},
         {u"|4", u"", {}},
         {u"|", u"", {}},
         {u"|\x08", u"", {}},
         // A batch file runs without the parameter; a name that only looks like one is opened.
-        {u"\\My Documents\\Script.BTR", u"-ignored", {"beep: \"type\":0"}},
-        {u"x.btr ",
-         u"",
-         {"shell.execute: \"file\":\"x.btr \",\"params\":\"\",\"dir\":\"\\\\\",\"show\":5"}},
-        {u"\\Windows\\calc.exe",
-         u"-m 2",
-         {"shell.execute: \"file\":\"\\\\Windows\\\\calc.exe\",\"params\":\"-m 2\",\"dir\":"
-          "\"\\\\\",\"show\":5"}},
+        {u"\\My Documents\\Script.BTR", u"-ignored", {BeepEvent()}},
+        {u"x.btr ", u"", {OpenedEvent("x.btr ", "")}},
+        {u"\\Windows\\calc.exe", u"-m 2", {OpenedEvent("\\Windows\\calc.exe", "-m 2")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.path));
@@ -183,10 +185,8 @@ TEST_F(ExecuteItemTest, SwitchingTheBacklightTwiceRestoresItsState) {
         EXPECT_EQ(SavedBacklightState(), static_cast<DWORD>(before));
         Run(u"|\x04");
         EXPECT_EQ(shell::BacklightPowerState(), before);
-        EXPECT_EQ(Effects(),
-                  (std::vector<std::string>{"power.set: \"device\":\"BKL1:\",\"state\":3",
-                                            "power.set: \"device\":\"BKL1:\",\"state\":" +
-                                                std::to_string(static_cast<int>(before))}));
+        EXPECT_EQ(Effects(), (testing_support::JournalEvents{
+                                 BacklightEvent(3), BacklightEvent(static_cast<int>(before))}));
     }
     // Off before the program ever switched it: on again at full power.
     SetDevicePower(backlight, POWER_NAME, D3);
@@ -218,7 +218,7 @@ TEST_F(ExecuteItemTest, WithoutAFocusedBoxCopyBeepsAndPasteDoesNothing) {
     EXPECT_EQ(GetFocusedControl(), nullptr);
     controls::SetClipboardText(u"kept");
     Run(u"|\x05");
-    EXPECT_EQ(Effects(), (std::vector<std::string>{"beep: \"type\":0"}));
+    EXPECT_EQ(Effects(), testing_support::JournalEvents{BeepEvent()});
     journal::ClearRecent();
     Run(u"|\x06");
     EXPECT_TRUE(Effects().empty());

@@ -5,6 +5,7 @@
 #include "tests/talvo/menu/editor_dialog_fixture.h"
 
 #include "platform/kernel/journal.h"
+#include "tests/support/journal_reader.h"
 
 #include <string>
 #include <vector>
@@ -54,10 +55,7 @@ std::string Utf8(const WCHAR* text) {
 }
 
 bool JournalHas(const std::string& event) {
-    for (const std::string& line : journal::Recent())
-        if (line.find("\"event\":\"" + event + "\"") != std::string::npos)
-            return true;
-    return false;
+    return testing_support::HasEvent(testing_support::ParseJournal(journal::Recent()), event);
 }
 
 TEST_F(ItemSettingDialogTest, TitleAndFieldsFollowTheKindAndThePath) {
@@ -214,12 +212,13 @@ TEST_F(ItemSettingDialogTest, AShortcutHoldingAPercentSignIsRefusedWithANoticeAn
     EXPECT_EQ(Utf8(dialog.caption), "Odd");
     EXPECT_EQ(Utf8(dialog.path), "\\Windows\\ab.exe");
     EXPECT_EQ(Utf8(dialog.parameter), "p");
+    const auto boxes = testing_support::Events(journal::Recent(), "message.box");
     int notices = 0;
-    for (const std::string& line : journal::Recent())
-        notices += line.find("\"event\":\"message.box\"") != std::string::npos &&
-                   line.find("\"caption\":\"Warning\"") != std::string::npos &&
-                   line.find("The shortcut cannot hold") != std::string::npos;
-    EXPECT_EQ(notices, 1);
+    for (const testing_support::JournalEvent& box : boxes)
+        notices += testing_support::TextField(box, "caption") == "Warning" &&
+                   testing_support::TextField(box, "text").find("The shortcut cannot hold") !=
+                       std::string::npos;
+    EXPECT_EQ(notices, 1) << testing_support::Describe(boxes);
 }
 
 TEST_F(ItemSettingDialogTest, OnlyItsMenuBarOrClosingTheWindowEndsIt) {

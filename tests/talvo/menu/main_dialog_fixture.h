@@ -16,6 +16,7 @@
 #include "talvo/base/display_scale.h"
 #include "talvo/base/settings.h"
 #include "talvo/skin/skin_style.h"
+#include "tests/support/journal_reader.h"
 #include "tests/support/shots.h"
 #include "tests/talvo/menu/menu_test_support.h"
 
@@ -89,13 +90,9 @@ inline LRESULT MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
-// Journal lines of one event, since the last clear.
-inline std::vector<std::string> Events(const std::string& event) {
-    std::vector<std::string> lines;
-    for (const std::string& line : journal::Recent())
-        if (line.find("\"event\":\"" + event + "\"") != std::string::npos)
-            lines.push_back(line);
-    return lines;
+// The journal's events of one name, since the last clear.
+inline testing_support::JournalEvents Events(const std::string& event) {
+    return testing_support::Events(journal::Recent(), event);
 }
 
 // The hotkeys in force for window, as "id:vk" in registration order.

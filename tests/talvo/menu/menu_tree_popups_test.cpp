@@ -478,7 +478,7 @@ TEST_F(TrackMenuTest, TheChosenEntryIsCarriedOutWithTheHotkeysSwapped) {
     EXPECT_EQ(HotkeysOf(dialog), (std::vector<std::string>{"0:193"}));
     const auto opened = Events("shell.execute");
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_NE(opened[0].find("\"file\":\"\\\\Inner.exe\""), std::string::npos) << opened[0];
+    EXPECT_EQ(testing_support::TextField(opened[0], "file"), "\\Inner.exe") << opened[0];
 
     // The first entry, with its parameter.
     journal::ClearRecent();
@@ -486,10 +486,9 @@ TEST_F(TrackMenuTest, TheChosenEntryIsCarriedOutWithTheHotkeysSwapped) {
     ShowMenu(false, MenuIndex::Right);
     const auto withParameter = Events("shell.execute");
     ASSERT_EQ(withParameter.size(), 1u);
-    EXPECT_NE(
-        withParameter[0].find("\"file\":\"\\\\Alpha.exe\",\"params\":\"-x 1\",\"dir\":\"\\\\\","
-                              "\"show\":5"),
-        std::string::npos)
+    EXPECT_TRUE(testing_support::HasFields(
+        withParameter[0],
+        {{"file", "\\Alpha.exe"}, {"params", "-x 1"}, {"dir", "\\"}, {"show", 5}}))
         << withParameter[0];
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/journal.h"
 #include "talvo/menu/menu_file.h"
+#include "tests/support/journal_reader.h"
 #include "tests/support/message_box_answerer.h"
 #include "tests/talvo/menu/menu_test_support.h"
 
@@ -42,10 +43,8 @@ protected:
     }
     // Notices shown, from the journal; the answerer closes each one.
     int NoticeCount() const {
-        int count = 0;
-        for (const std::string& line : journal::Recent())
-            count += line.find("\"event\":\"message.box\"") != std::string::npos;
-        return count;
+        return static_cast<int>(testing_support::CountEvents(
+            testing_support::ParseJournal(journal::Recent()), "message.box"));
     }
     testing_support::MessageBoxAnswerer answerer;
 };
