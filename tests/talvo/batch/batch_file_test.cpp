@@ -4,6 +4,7 @@
 
 #include "platform/kernel/journal.h"
 #include "platform/storage/storage.h"
+#include "tests/support/journal_reader.h"
 #include "tests/talvo/app/talvo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,36 +47,29 @@ protected:
     std::string ReadBatch() const {
         return folder.ReadFile("fs/Program Files/Talvo/toolkit/Test.btr");
     }
-    // Runs the test batch and returns the journal's events of that run, each without its time:
-    // "keybd vk=65 scan=65 flags=4".
-    std::vector<std::string> Run(std::u16string_view lines, bool withMark = true) {
+    // Runs the test batch and returns the journal's events of that run, each without its time.
+    testing_support::JournalEvents Run(std::u16string_view lines, bool withMark = true) {
         WriteBatch(lines, withMark);
         journal::ClearRecent();
         EXPECT_EQ(RunBatchFile(kBatch), 1);
         return Events();
     }
-    static std::vector<std::string> Events() {
-        std::vector<std::string> events;
-        for (const std::string& line : journal::Recent()) {
-            const std::size_t start = line.find("\"event\":");
-            events.push_back(line.substr(start, line.size() - start - 1));
-        }
+    static testing_support::JournalEvents Events() {
+        testing_support::JournalEvents events = testing_support::ParseJournal(journal::Recent());
+        for (testing_support::JournalEvent& event : events)
+            event.erase("t");
         return events;
-    }
-    static std::uint64_t TimeOf(const std::string& line) {
-        return std::stoull(line.substr(line.find(':') + 1));
     }
 };
 
-std::string Key(int vk, bool up) {
-    return "\"event\":\"keybd\",\"vk\":" + std::to_string(vk) + ",\"scan\":" + std::to_string(vk) +
-           ",\"flags\":" + (up ? "6" : "4");
+testing_support::JournalEvent Key(int vk, bool up) {
+    return {{"event", "keybd"}, {"vk", vk}, {"scan", vk}, {"flags", up ? 6 : 4}};
 }
 
 TEST_F(BatchTest, KeyStepsSendSilentEventsForTheLowByte) {
     struct Case {
         const char16_t* line;
-        std::vector<std::string> events;
+        testing_support::JournalEvents events;
     };
     const Case cases[] = {
         {u"k65", {Key(65, false), Key(65, true)}},
@@ -107,24 +101,30 @@ TEST_F(BatchTest, SleepStepsWaitOnTheDeviceClock) {
     }
     // Steps follow one another in file order, the pause between them.
     const auto events = Run(u"k65\r\ns1500\r\nk66\r\n");
-    ASSERT_EQ(journal::Recent().size(), 4u);
-    EXPECT_EQ(TimeOf(journal::Recent()[2]) - TimeOf(journal::Recent()[1]), 1500u);
+    const auto timed = testing_support::ParseJournal(journal::Recent());
+    ASSERT_EQ(timed.size(), 4u);
+    EXPECT_EQ(testing_support::NumberField(timed[2], "t") -
+                  testing_support::NumberField(timed[1], "t"),
+              1500);
     EXPECT_EQ(events[2], Key(66, false));
 }
 
 TEST_F(BatchTest, RunStepsOpenTheFirstFieldWithTheSecondAsParameters) {
-    auto shell = [](const std::string& file, const std::string& params) {
-        return "\"event\":\"shell.execute\",\"file\":\"" + file + "\",\"params\":\"" + params +
-               "\",\"dir\":\"\\\\\",\"show\":5";
+    auto shell = [](const char* file, const char* params) {
+        return testing_support::JournalEvent{{"event", "shell.execute"},
+                                             {"file", file},
+                                             {"params", params},
+                                             {"dir", "\\"},
+                                             {"show", 5}};
     };
     struct Case {
         const char16_t* line;
-        std::vector<std::string> events;
+        testing_support::JournalEvents events;
     };
     const Case cases[] = {
-        {u"r\\Windows\\calc.exe", {shell("\\\\Windows\\\\calc.exe", "")}},
+        {u"r\\Windows\\calc.exe", {shell("\\Windows\\calc.exe", "")}},
         {u"R\\Windows\\pword.exe,\\My Documents\\a.doc,ignored",
-         {shell("\\\\Windows\\\\pword.exe", "\\\\My Documents\\\\a.doc")}},
+         {shell("\\Windows\\pword.exe", "\\My Documents\\a.doc")}},
         {u"r,x", {shell("x", "")}},
         {u"r", {}},
         {u"r,,,", {}},
@@ -150,22 +150,22 @@ TEST_F(BatchTest, CopyOverwritesAndDeleteTakesTheWholeText) {
 }
 
 TEST_F(BatchTest, BeepStepsIgnoreTheirText) {
-    const std::string beep = "\"event\":\"beep\",\"type\":0";
-    EXPECT_EQ(Run(u"B\r\nb whatever\r\n"), (std::vector<std::string>{beep, beep}));
+    const testing_support::JournalEvent beep = {{"event", "beep"}, {"type", 0}};
+    EXPECT_EQ(Run(u"B\r\nb whatever\r\n"), (testing_support::JournalEvents{beep, beep}));
 }
 
 TEST_F(BatchTest, LinesOutsideTheTableDoNothing) {
-    EXPECT_EQ(Run(u"Q65\r\n\r\n   \r\n\n\r\n"), std::vector<std::string>{});
+    EXPECT_EQ(Run(u"Q65\r\n\r\n   \r\n\n\r\n"), testing_support::JournalEvents{});
     // A file without the mark loses its first unit: "k65" is read as the line "65".
     EXPECT_EQ(Run(u"k65\r\nk66\r\n", false),
-              (std::vector<std::string>{Key(66, false), Key(66, true)}));
+              (testing_support::JournalEvents{Key(66, false), Key(66, true)}));
     // Bare LFs end lines; text after a CR is not part of the step.
     EXPECT_EQ(Run(u"k65\nd66\rk67\n"),
-              (std::vector<std::string>{Key(65, false), Key(65, true), Key(66, false)}));
+              (testing_support::JournalEvents{Key(65, false), Key(65, true), Key(66, false)}));
     // A zero unit ends the text like a line end.
     EXPECT_EQ(Run(std::u16string(u"d65\0x\\tmp\r\n", 10)),
-              std::vector<std::string>{Key(65, false)});
-    EXPECT_EQ(Run(u""), std::vector<std::string>{});
+              testing_support::JournalEvents{Key(65, false)});
+    EXPECT_EQ(Run(u""), testing_support::JournalEvents{});
     folder.WriteFile("fs/Program Files/Talvo/toolkit/Test.btr", "\xFF");
     EXPECT_EQ(RunBatchFile(kBatch), 1);
     EXPECT_EQ(RunBatchFile(u"\\Program Files\\Talvo\\toolkit\\Missing.btr"), 0);
@@ -175,16 +175,17 @@ TEST_F(BatchTest, LongLinesAreReadWholeAndNeverSplitIntoSteps) {
     folder.WriteFile("fs/victim.txt", "keep");
     // Read in pieces of 259 units, the tail of this Run line would be the line "x\victim.txt".
     const std::u16string path = u"\\" + std::u16string(257, u'a');
-    std::vector<std::string> events = Run(u"r" + path + u"x\\victim.txt\r\nk65\r\n");
+    const testing_support::JournalEvents events = Run(u"r" + path + u"x\\victim.txt\r\nk65\r\n");
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_NE(events[0].find(WideToUtf8(path) + "x\\\\victim.txt"), std::string::npos);
+    EXPECT_EQ(testing_support::TextField(events[0], "file"), WideToUtf8(path) + "x\\victim.txt")
+        << events[0];
     EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
 
     // A text over the editor's 519 units is no step at all: cut, it could name another file.
     const std::u16string tooLong = u"x\\victim.txt" + std::u16string(509, u' ');
     EXPECT_EQ(tooLong.size(), 521u);
     EXPECT_EQ(Run(tooLong + u"\r\nk65\r\n"),
-              (std::vector<std::string>{Key(65, false), Key(65, true)}));
+              (testing_support::JournalEvents{Key(65, false), Key(65, true)}));
     EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
 }
 
@@ -260,7 +261,7 @@ TEST_F(BatchTest, OverLongLinesSurviveTheEditorWholeAndStillNeverRun) {
 
     journal::ClearRecent();
     EXPECT_EQ(RunBatchFile(kBatch), 1);
-    EXPECT_EQ(Events(), (std::vector<std::string>{Key(66, false), Key(66, true)}));
+    EXPECT_EQ(Events(), (testing_support::JournalEvents{Key(66, false), Key(66, true)}));
     EXPECT_TRUE(std::filesystem::exists(HostPath("victim.txt")));
     EXPECT_FALSE(std::filesystem::exists(HostPath("copy.txt")));
 }

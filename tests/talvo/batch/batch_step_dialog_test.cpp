@@ -9,6 +9,7 @@
 #include "platform/controls/list_box.h"
 #include "platform/kernel/journal.h"
 #include "talvo/res/batch_step_dialogs.h"
+#include "tests/support/journal_reader.h"
 
 #include <string>
 #include <vector>
@@ -34,13 +35,10 @@ struct Step {
     std::string Text() const { return WideToUtf8(text); }
 };
 
-int MessageBoxes(const std::string& fragment) {
-    int count = 0;
-    for (const std::string& line : journal::Recent())
-        if (line.find("\"event\":\"message.box\"") != std::string::npos &&
-            line.find(fragment) != std::string::npos)
-            ++count;
-    return count;
+// How many message boxes with those fields were shown since the journal was last cleared.
+int MessageBoxes(const nlohmann::json& fields) {
+    return static_cast<int>(testing_support::CountEvents(
+        testing_support::ParseJournal(journal::Recent()), "message.box", fields));
 }
 
 class BatchStepDialogTest : public EditorDialogTest {
@@ -245,8 +243,8 @@ TEST_F(BatchStepDialogTest, AMissingFieldIsToldOfAndTheDialogStays) {
         Then([] { EXPECT_NE(Open(), nullptr) << "OK ended the dialog"; });
         ThenSoftKey(kCancel);
         EXPECT_EQ(Show(step), 2);
-        EXPECT_EQ(MessageBoxes("\"text\":\"Please input content!\""), 1);
-        EXPECT_EQ(MessageBoxes("\"caption\":\"Warning\""), 1);
+        EXPECT_EQ(MessageBoxes({{"text", "Please input content!"}}), 1);
+        EXPECT_EQ(MessageBoxes({{"caption", "Warning"}}), 1);
         EXPECT_EQ(WideToUtf8(step.text), WideToUtf8(c.text));
     }
 }
