@@ -3,10 +3,8 @@
 # then the end-to-end tests of the normal build (build/, made by scripts/test.sh) run against that
 # binary: every scenario boots it, drives Talvo's menus, editor and dialogs, and fails on a data
 # race report (the program then exits with 66). Bounded: the scenarios, the device folder tests
-# and the window's own tests, at most ten minutes, in one shard a core. The window tests that type
-# at length (WindowKeys.*, the recorded sessions) are left out: in the window the device runs on
-# the real clock, and a device timer can wake a thread that paints while the window composes a
-# frame from the same pixels, a race this run would report (docs/device.md, "Known limits").
+# and the window tests (its keys and recorded sessions among them), at most ten minutes, in one
+# shard a core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -25,7 +23,7 @@ trap 'rm -rf "$logs"' EXIT
 pids=()
 for ((shard = 0; shard < jobs; shard++)); do
   GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$shard timeout 600 build/tests/device_tests \
-    --gtest_brief=1 --gtest_filter='*Scenario*:DeviceFolderTest.*:TalvoDeviceTest.*' \
+    --gtest_brief=1 --gtest_filter='*Scenario*:DeviceFolderTest.*:TalvoDeviceTest.*:TalvoDeviceTest/*:WindowKeys.*' \
     >"$logs/$shard" 2>&1 &
   pids+=($!)
 done

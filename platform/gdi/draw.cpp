@@ -1,5 +1,6 @@
 // Drawing into a DC: fills, rectangles, lines, single pixels and the DC's colours and modes.
 #include "platform/gdi/gdi_objects.h"
+#include "platform/gdi/surface_dc.h"
 
 #include <cstdlib>
 #include <utility>
@@ -8,6 +9,8 @@ namespace gdi::detail {
 
 Target TargetOf(const DcObject& dc) {
     Target target;
+    if (dc.surface && dc.windowDc)
+        target.hold = std::shared_lock(WindowPixelsLock());
     if (dc.surface) {
         target.pixels = dc.surface;
         target.offsetX = dc.origin.x;
@@ -36,6 +39,12 @@ void FillPixels(const Target& target, IntRect rect, std::uint32_t colour) {
 }
 
 } // namespace gdi::detail
+
+std::shared_mutex& gdi::WindowPixelsLock() {
+    // Never destroyed: device threads may still draw while the host process ends.
+    static auto* lock = new std::shared_mutex;
+    return *lock;
+}
 
 using namespace gdi;
 using namespace gdi::detail;

@@ -237,7 +237,12 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     if (state->textLog)
         LogText(*state, target, line, cell);
     if (state->bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
-        Target clipped = target;
+        // The same pixels with the text's clip; the lock stays with target.
+        Target clipped;
+        clipped.pixels = target.pixels;
+        clipped.mono = target.mono;
+        clipped.offsetX = target.offsetX;
+        clipped.offsetY = target.offsetY;
         clipped.clip = clip;
         FillPixels(clipped, cell, ToPixel(state->bkColour));
     }

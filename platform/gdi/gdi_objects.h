@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +134,9 @@ struct Target {
     int offsetX = 0;
     int offsetY = 0;
     IntRect clip;
+    // A window's pixels are drawn only while WindowPixelsLock is held shared: for as long as the
+    // drawing call keeps its target.
+    std::shared_lock<std::shared_mutex> hold = {};
 };
 Target TargetOf(const DcObject& dc);
 // Fills a rectangle given in buffer coordinates, clipped.

@@ -5,6 +5,7 @@
 #include "platform/gdi/pixel_buffer.h"
 
 #include <memory>
+#include <shared_mutex>
 
 namespace gdi {
 
@@ -19,6 +20,11 @@ HDC CreateWindowSurfaceDC(std::shared_ptr<PixelBuffer> surface, POINT origin,
                           const IntRect& clipInSurface);
 // Deletes a DC made by CreateWindowSurfaceDC; false, deleting nothing, for any other handle.
 bool ReleaseWindowSurfaceDC(HDC dc);
+// The lock over the pixels of every window's surface: each drawing call through a window's
+// surface DC holds it shared while it draws, and whoever reads the surfaces whole (the
+// compositor, with the window manager's lock already held) holds it alone, so that a frame is
+// never composed from a window half drawn.
+std::shared_mutex& WindowPixelsLock();
 
 // The pixels of a bitmap (monochrome bitmaps hold 0x000000 and 0xFFFFFF only), valid until the
 // bitmap is deleted; null for a handle that is not a bitmap.

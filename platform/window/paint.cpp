@@ -154,6 +154,7 @@ void ComposeWindows(gdi::PixelBuffer& screen, DWORD exStyleMask) {
 
 void ComposeScreen(gdi::PixelBuffer& screen) {
     std::lock_guard guard(WindowLock());
+    std::unique_lock pixels(gdi::WindowPixelsLock());
     std::fill_n(screen.Data(), static_cast<std::size_t>(screen.Width()) * screen.Height(),
                 0x000000u);
     ComposeWindows(screen, 0);
@@ -161,6 +162,7 @@ void ComposeScreen(gdi::PixelBuffer& screen) {
 
 void ComposeWindowsAbove(gdi::PixelBuffer& screen, DWORD exStyleMask) {
     std::lock_guard guard(WindowLock());
+    std::unique_lock pixels(gdi::WindowPixelsLock());
     ComposeWindows(screen, exStyleMask);
 }
 
