@@ -2,6 +2,7 @@
 // editor's Edit, Other, "Batch Editor", then the dialogs' menu bars, keys and taps. After every
 // step the toolkit folder says what was written.
 #include "tests/device/menu_outline.h"
+#include "tests/device/tour_batch.h"
 #include "tests/support/device_run.h"
 #include "tests/support/journal_reader.h"
 
@@ -216,21 +217,7 @@ TEST_F(BatchScenario, MakesABatchOfEveryKindPutsItIntoTheMenuAndRunsIt) {
     EXPECT_EQ(right.back(), "  C Tour \\Program Files\\Talvo\\toolkit\\Tour.btr");
 
     // Run from the right soft key's menu, its last entry: the journal shows each step.
-    const std::size_t before = device.Journal().size();
-    run = device.Run("wait 1000\npress softright\nwait 300\npress up\npress action\nwait 1500\n");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string journal = device.Journal().substr(before);
-    EXPECT_TRUE(
-        testing_support::EventsInOrder(testing_support::ParseJournal(journal),
-                                       {{"process.start", {{"image", R"(\Windows\calc.exe)"}}},
-                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 4}}},
-                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 6}}},
-                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 4}}},
-                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 6}}},
-                                        {"file.copy", {{"from", R"(\My Documents\Welcome.txt)"}}},
-                                        {"file.delete", {{"path", R"(\My Documents\Copy.txt)"}}},
-                                        {"beep"}}))
-        << journal;
+    EXPECT_TRUE(testing_support::TourRunsFromTheMenu(device));
     EXPECT_FALSE(std::filesystem::exists(device.Folder() / "fs/My Documents/Copy.txt"));
 }
 

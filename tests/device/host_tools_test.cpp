@@ -1,5 +1,6 @@
 // The two host programs side by side: one version, a wrong command line told with its usage, and
 // a menu and a batch written on the PC with talvo-menu that the device then runs.
+#include "tests/device/tour_batch.h"
 #include "tests/support/device_run.h"
 #include "tests/support/journal_reader.h"
 
@@ -77,22 +78,7 @@ TEST(HostToolsTest, ABatchBuiltOnThePcRunsOnTheDevice) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
 
-    const std::size_t before = device.Journal().size();
-    const ProgramRun run =
-        device.Run("wait 1000\npress softright\nwait 300\npress up\npress action\nwait 1500\n");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string journal = device.Journal().substr(before);
-    EXPECT_TRUE(
-        testing_support::EventsInOrder(testing_support::ParseJournal(journal),
-                                       {{"process.start", {{"image", R"(\Windows\calc.exe)"}}},
-                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 4}}},
-                                        {"keybd", {{"vk", 193}, {"scan", 193}, {"flags", 6}}},
-                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 4}}},
-                                        {"keybd", {{"vk", 65}, {"scan", 65}, {"flags", 6}}},
-                                        {"file.copy", {{"from", R"(\My Documents\Welcome.txt)"}}},
-                                        {"file.delete", {{"path", R"(\My Documents\Copy.txt)"}}},
-                                        {"beep"}}))
-        << journal;
+    EXPECT_TRUE(testing_support::TourRunsFromTheMenu(device));
 }
 
 } // namespace
