@@ -1,9 +1,8 @@
 // The key names of the tools' texts, the same names the device's scripts use.
 #include "tools/key_names.h"
 
+#include "device/keys.h"
 #include "platform/window/window.h"
-
-#include <charconv>
 
 namespace {
 
@@ -12,8 +11,8 @@ struct NamedKey {
     BYTE key;
 };
 
-// The device's buttons, then the keys of its keyboard beside the letters and digits. Lowered,
-// each name is the one the device's scripts give the key.
+// The device's buttons, then the keys of its keyboard beside the letters and digits, spelled
+// for reading. Lowered, each name is the one the device's scripts give the key.
 constexpr NamedKey kNamedKeys[] = {
     {"SoftLeft", VK_TSOFT1},     {"SoftRight", VK_TSOFT2}, {"Up", VK_UP},
     {"Down", VK_DOWN},           {"Left", VK_LEFT},        {"Right", VK_RIGHT},
@@ -26,43 +25,17 @@ constexpr NamedKey kNamedKeys[] = {
     {"Delete", VK_DELETE},
 };
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::optional<BYTE> KeyOfName(std::string_view name) {
-    for (const NamedKey& named : kNamedKeys)
-        if (SameIgnoringCase(name, named.name))
-            return named.key;
-    if (name.size() == 1) {
-        const char c = Lower(name[0]);
-        if (c >= 'a' && c <= 'z')
-            return static_cast<BYTE>(c - 'a' + 'A');
-        if (c >= '0' && c <= '9')
-            return static_cast<BYTE>(c);
-    }
-    int base = 10;
-    if (name.size() > 2 && name[0] == '0' && Lower(name[1]) == 'x') {
-        base = 16;
-        name.remove_prefix(2);
-    }
-    unsigned value = 0;
-    const char* last = name.data() + name.size();
-    const auto [end, error] = std::from_chars(name.data(), last, value, base);
-    if (name.empty() || error != std::errc() || end != last || value < 1 || value > 255)
-        return std::nullopt;
-    return static_cast<BYTE>(value);
+    // The device's own reading of a key name, which takes every spelling above in any case; a
+    // batch file may also hold code 255, which no script names.
+    if (const std::optional<BYTE> key = device::ParseKeyName(name))
+        return key;
+    std::string lowered(name);
+    for (char& c : lowered)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lowered == "255" || lowered == "0xff" ? std::optional<BYTE>(255) : std::nullopt;
 }
 
 std::string NameOfKey(BYTE key) {
